@@ -1,0 +1,81 @@
+#include "driver/driver.h"
+
+#include "driver/item_pass.h"
+#include "failure/run_error.h"
+#include "failure/startup.h"
+#include "textio/integer_reader.h"
+#include "textio/text_channel.h"
+#include "textio/text_writer.h"
+
+namespace kelb {
+namespace {
+
+// All of the computation's state, created once for the run.
+TextChannel channel;
+std::int32_t itemCount = 0;
+std::int32_t costLimit = 0;
+std::int32_t itemValue = 0;
+alignas(64) std::int32_t costTable[TABLE_LAST_INDEX + 1];
+alignas(64) std::int32_t bestTable[TABLE_LAST_INDEX + 1];
+
+// The search walks down from itemCount to the first entry within the limit;
+// entry 0 holds 0, so only a negative limit can send it below the table.
+bool searchStaysInTable() {
+  if (costLimit >= 0) return true;
+  for (std::int32_t i = itemCount; i >= 1; --i)
+    if (bestTable[i] <= costLimit) return true;
+  return false;
+}
+
+}  // namespace
+
+void runDriver() {
+  runStartup();
+
+  assignName(channel, "kelb.in");
+  openRead(channel);
+  CHECK_IO();
+  itemCount = readInteger(channel);
+  costLimit = readInteger(channel);
+  skipLine(channel);
+  CHECK_IO();
+  // The tables hold entries 0 to TABLE_LAST_INDEX only.
+  if (itemCount < 0 || itemCount > TABLE_LAST_INDEX) raiseRangeError();
+
+  costTable[0] = 0;
+  bestTable[0] = 0;
+  for (std::int32_t i = 1; i <= itemCount; ++i) {
+    costTable[i] = UNREACHED_COST;
+    bestTable[i] = UNREACHED_COST;
+  }
+
+  for (std::int32_t j = 1; j <= itemCount; ++j) {
+    itemValue = readInteger(channel);
+    skipLine(channel);
+    CHECK_IO();
+    applyItem(costTable, bestTable, j, itemValue);
+  }
+
+  closeChannel(channel);
+  CHECK_IO();
+  std::int32_t i = itemCount;
+  // Refused before kelb.out is created or emptied.
+  if (!searchStaysInTable()) raiseRangeError();
+
+  assignName(channel, "kelb.out");
+  openWrite(channel);
+  CHECK_IO();
+  while (bestTable[i] > costLimit) --i;
+  writeInteger(channel, i, 0);
+  writeLineEnd(channel);
+  CHECK_IO();
+  writeInteger(channel, bestTable[i], 0);
+  writeLineEnd(channel);
+  CHECK_IO();
+  closeChannel(channel);
+  CHECK_IO();
+
+  endProgram();
+}
+
+}  // namespace kelb

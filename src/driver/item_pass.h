@@ -1,0 +1,23 @@
+// The per-item update of both cost tables.
+#pragma once
+
+#include <cstdint>
+
+namespace kelb {
+
+// Applies item j (1-based) of value itemValue: for i from j down to 1,
+// costTable[i] becomes the smaller of costTable[i] + 1 and
+// costTable[i - 1] + itemValue (both from before the item), and bestTable[i]
+// takes it when it is strictly smaller; then costTable[0] counts the item.
+// Sums wrap around as signed 32-bit values. Entries above j are not touched.
+void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+
+// The plain downward pass, one entry at a time.
+void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+
+// Signed 32-bit addition that wraps around instead of overflowing.
+inline std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+}  // namespace kelb

@@ -1,0 +1,32 @@
+// How a run ends: the check after each file statement, run-time errors and
+// the exit sequence.
+#pragma once
+
+#include <cstdint>
+
+#include "failure/code_location.h"
+
+namespace kelb {
+
+// Returns when no I/O code is pending; otherwise clears it and raises a
+// run-time error at the caller's address, right after this call, with the
+// caller's frame. Call it through CHECK_IO so that every call site keeps an
+// address of its own.
+[[gnu::noinline]] void checkIo();
+
+// Run-time error 201 at the caller's address, for input the tables cannot hold.
+[[noreturn, gnu::noinline]] void raiseRangeError();
+
+[[noreturn]] void runError(std::uint16_t code, CodeAddress address, const Frame* frame);
+[[noreturn]] void haltProgram(std::uint8_t code);
+[[noreturn]] void endProgram();
+
+}  // namespace kelb
+
+// The empty statement differs per line, so the compiler cannot merge two
+// checks into one call site.
+#define CHECK_IO()                           \
+  do {                                       \
+    ::kelb::checkIo();                       \
+    __asm__ volatile("" ::"i"(__LINE__));    \
+  } while (0)

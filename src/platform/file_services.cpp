@@ -1,0 +1,205 @@
+#include "platform/file_services.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/error_translation.h"
+
+namespace kelb::platform {
+namespace {
+
+DWORD lastError = 0;
+
+void fail(DWORD windowsError) { lastError = windowsError; }
+
+void failWithErrno(int error, OsCall call) { fail(windowsErrorFromErrno(error, call)); }
+
+// Windows reports a missing directory on the path as its own error.
+DWORD missingEntryError(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ERROR_FILE_NOT_FOUND;
+  char directory[PATH_MAX];
+  const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+  if (length >= sizeof directory) return ERROR_PATH_NOT_FOUND;
+  std::memcpy(directory, path, length);
+  directory[length] = '\0';
+  struct stat info {};
+  if (::stat(directory, &info) != 0 || !S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return ERROR_FILE_NOT_FOUND;
+}
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void closeQuietly(int fd) {
+  const int savedErrno = errno;
+  ::close(fd);
+  errno = savedErrno;
+}
+
+// Keeps 0 to 2 free for the standard handles, so that nothing meant for
+// standard output can land in a file the program opened.
+int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
+  if (fd > STDERR_FILENO) {
+    if (!inheritHandle) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+  }
+  const int moved = ::fcntl(fd, inheritHandle ? F_DUPFD : F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  closeQuietly(fd);
+  return moved;
+}
+
+bool lockExclusively(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// A file whose permission bits grant nobody write access stands for the
+// read-only attribute, which stops every user, root included.
+bool isReadOnly(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int openExisting(const char* path, DWORD desiredAccess) {
+  const bool writing = (desiredAccess & GENERIC_WRITE) != 0;
+  return openRetrying(path, writing ? O_WRONLY : O_RDONLY);
+}
+
+// CREATE_ALWAYS: opens an existing file without truncating it (the caller
+// truncates once it holds the lock), or creates a new one.
+int openForCreateAlways(const char* path, bool& created) {
+  created = false;
+  int fd = openRetrying(path, O_WRONLY);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    created = true;
+    return fd;
+  }
+  if (errno != EEXIST) return fd;
+  // A dangling link, or a file that appeared meanwhile.
+  return openRetrying(path, O_WRONLY | O_CREAT, 0666);
+}
+
+}  // namespace
+
+Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
+                   bool inheritHandle, DWORD creationDisposition, DWORD /*flagsAndAttributes*/) {
+  char path[PATH_MAX];
+  const std::size_t length = std::strlen(fileName);
+  if (length >= sizeof path) {
+    fail(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  for (std::size_t i = 0; i <= length; ++i) path[i] = fileName[i] == '\\' ? '/' : fileName[i];
+
+  bool created = false;
+  int fd = creationDisposition == CREATE_ALWAYS ? openForCreateAlways(path, created)
+                                                : openExisting(path, desiredAccess);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      fail(missingEntryError(path));
+    else
+      failWithErrno(errno, OsCall::Open);
+    return INVALID_HANDLE_VALUE;
+  }
+  fd = moveAboveStandardDescriptors(fd, inheritHandle);
+  if (fd < 0) {
+    failWithErrno(errno, OsCall::Open);
+    return INVALID_HANDLE_VALUE;
+  }
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    failWithErrno(errno, OsCall::Open);
+    closeQuietly(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (S_ISDIR(info.st_mode) || (!created && creationDisposition == CREATE_ALWAYS && isReadOnly(info))) {
+    fail(ERROR_ACCESS_DENIED);
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (S_ISREG(info.st_mode)) {
+    if (shareMode == 0 && !lockExclusively(fd)) {
+      failWithErrno(errno, OsCall::Open);
+      closeQuietly(fd);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+      failWithErrno(errno, OsCall::Write);
+      closeQuietly(fd);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  return fd;
+}
+
+bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
+  ssize_t count;
+  do {
+    count = ::read(static_cast<int>(handle), buffer, bytesToRead);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    *bytesRead = 0;
+    failWithErrno(errno, OsCall::Read);
+    return false;
+  }
+  *bytesRead = static_cast<DWORD>(count);
+  return true;
+}
+
+bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {
+  ssize_t count;
+  do {
+    count = ::write(static_cast<int>(handle), buffer, bytesToWrite);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    *bytesWritten = 0;
+    failWithErrno(errno, OsCall::Write);
+    return false;
+  }
+  *bytesWritten = static_cast<DWORD>(count);
+  return true;
+}
+
+bool CloseHandle(Handle handle) {
+  // Retrying close after EINTR could close a descriptor reused meanwhile.
+  if (::close(static_cast<int>(handle)) == 0) return true;
+  failWithErrno(errno, OsCall::Other);
+  return false;
+}
+
+DWORD GetFileType(Handle handle) {
+  struct stat info {};
+  if (handle < 0 || ::fstat(static_cast<int>(handle), &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_DISK;
+}
+
+Handle GetStdHandle(DWORD stdHandle) {
+  switch (stdHandle) {
+    case STD_INPUT_HANDLE:  return STDIN_FILENO;
+    case STD_OUTPUT_HANDLE: return STDOUT_FILENO;
+    case STD_ERROR_HANDLE:  return STDERR_FILENO;
+    default:                return INVALID_HANDLE_VALUE;
+  }
+}
+
+DWORD GetLastError() { return lastError; }
+
+}  // namespace kelb::platform

@@ -1,0 +1,23 @@
+// The kernel32 file calls the text channel needs, over POSIX descriptors.
+// Every call is synchronous; a failed call leaves its Windows error number
+// for GetLastError.
+#pragma once
+
+#include "platform/windows_types.h"
+
+namespace kelb::platform {
+
+// Share mode 0 means an exclusive lock for as long as a regular file is open;
+// CREATE_ALWAYS takes that lock before it truncates. A name uses '\' as its
+// separator.
+Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
+                   bool inheritHandle, DWORD creationDisposition, DWORD flagsAndAttributes);
+
+bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead);
+bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten);
+bool CloseHandle(Handle handle);
+DWORD GetFileType(Handle handle);
+Handle GetStdHandle(DWORD stdHandle);
+DWORD GetLastError();
+
+}  // namespace kelb::platform

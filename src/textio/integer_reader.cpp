@@ -1,0 +1,116 @@
+#include "textio/integer_reader.h"
+
+#include "textio/process_state.h"
+
+namespace kelb {
+namespace {
+
+constexpr unsigned char TAB = 0x09;
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char CR = 0x0D;
+constexpr unsigned char SPACE = 0x20;
+
+bool isSeparator(unsigned char byte) { return byte == TAB || byte == LF || byte == CR || byte == SPACE; }
+
+bool byteAvailable(const TextChannel& channel) { return channel.bufferPos < channel.bufferEnd; }
+
+unsigned char currentByte(const TextChannel& channel) { return channel.buffer[channel.bufferPos]; }
+
+// Consumes the current byte, refilling when that used the buffer up. Returns
+// whether a byte is available afterwards.
+bool advance(TextChannel& channel) {
+  ++channel.bufferPos;
+  if (!byteAvailable(channel)) refillBuffer(channel);
+  return byteAvailable(channel);
+}
+
+bool openForReading(TextChannel& channel) {
+  if (channel.mode == ChannelMode::Input) return true;
+  ioResult = channel.mode == ChannelMode::Output ? 104 : 103;
+  return false;
+}
+
+int digitValue(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  return 99;
+}
+
+}  // namespace
+
+ParsedInteger parseIntegerToken(std::string_view token) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
+    negative = token[at] == '-';
+    ++at;
+  }
+  unsigned base = 10;
+  if (at < token.size()) {
+    switch (token[at]) {
+      case '$': base = 16; ++at; break;
+      case '%': base = 2; ++at; break;
+      case '&': base = 8; ++at; break;
+      default: break;
+    }
+  }
+  if (at == token.size()) return {};
+  const std::uint64_t limit = base != 10 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
+  std::uint64_t magnitude = 0;
+  for (; at < token.size(); ++at) {
+    const auto digit = static_cast<unsigned>(digitValue(static_cast<unsigned char>(token[at])));
+    if (digit >= base) return {};
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) return {};
+  }
+  auto pattern = static_cast<std::uint32_t>(magnitude);
+  if (negative) pattern = 0u - pattern;
+  return {static_cast<std::int32_t>(pattern), true};
+}
+
+std::int32_t readInteger(TextChannel& channel) {
+  if (ioResult != 0) return 0;
+  if (!openForReading(channel)) return 0;
+  if (!byteAvailable(channel)) refillBuffer(channel);
+  if (!byteAvailable(channel)) {
+    ioResult = 106;
+    return 0;
+  }
+  while (isSeparator(currentByte(channel))) {
+    // Separators at the very end of the data read as 0, with no code.
+    if (!advance(channel)) return 0;
+  }
+  char token[MAX_TOKEN_LENGTH];
+  std::size_t length = 0;
+  bool more = true;
+  while (more && length < MAX_TOKEN_LENGTH) {
+    token[length++] = static_cast<char>(currentByte(channel));
+    more = advance(channel) && !isSeparator(currentByte(channel));
+  }
+  const ParsedInteger parsed = parseIntegerToken(std::string_view(token, length));
+  if (!parsed.ok) ioResult = 106;
+  return parsed.value;
+}
+
+void skipLine(TextChannel& channel) {
+  if (ioResult != 0) return;
+  if (!openForReading(channel)) return;
+  if (!byteAvailable(channel)) refillBuffer(channel);
+  if (!byteAvailable(channel)) return;
+  for (;;) {
+    const unsigned char byte = currentByte(channel);
+    ++channel.bufferPos;
+    if (byte == LF) return;
+    if (!byteAvailable(channel)) {
+      refillBuffer(channel);
+      if (!byteAvailable(channel)) return;
+    }
+    if (byte == CR) {
+      if (currentByte(channel) == LF) ++channel.bufferPos;
+      return;
+    }
+  }
+}
+
+}  // namespace kelb

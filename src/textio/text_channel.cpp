@@ -1,0 +1,151 @@
+#include "textio/text_channel.h"
+
+#include <algorithm>
+
+#include "platform/file_services.h"
+#include "textio/process_state.h"
+
+namespace kelb {
+namespace {
+
+using platform::DWORD;
+using platform::Handle;
+
+void recordLastOsError() {
+  lastOsError = platform::GetLastError();
+  mapOsError();
+}
+
+bool isStandardHandle(Handle handle) {
+  return handle == stdInputHandle || handle == stdOutputHandle || handle == stdErrorHandle;
+}
+
+// Consoles and other character devices are shared with the rest of the
+// system and are never closed.
+void closeOsHandle(Handle handle) {
+  if (!isCharDevice(handle)) platform::CloseHandle(handle);
+}
+
+void openOsFile(TextChannel& channel, ChannelMode direction) {
+  std::replace(channel.name, channel.name + channel.nameLength, '/', '\\');
+  channel.handle = platform::INVALID_HANDLE_VALUE;
+  if (channel.nameLength == 0) {
+    channel.handle = direction == ChannelMode::Input ? stdInputHandle : stdOutputHandle;
+    return;
+  }
+  if (channel.nameLength > MAX_NAME_LENGTH) {
+    // Never cut a name: a shortened one could name some other file.
+    lastOsError = platform::ERROR_PATH_NOT_FOUND;
+    mapOsError();
+    return;
+  }
+  const bool reading = direction == ChannelMode::Input;
+  channel.handle = platform::CreateFileA(channel.name, reading ? platform::GENERIC_READ : platform::GENERIC_WRITE,
+                                         0, true, reading ? platform::OPEN_EXISTING : platform::CREATE_ALWAYS,
+                                         platform::FILE_ATTRIBUTE_NORMAL);
+  if (channel.handle == 0 || channel.handle == platform::INVALID_HANDLE_VALUE) recordLastOsError();
+}
+
+void openChannel(TextChannel& channel, ChannelMode direction) {
+  if (ioResult != 0) return;
+  if (channel.mode == ChannelMode::Unassigned) {
+    ioResult = 102;
+    return;
+  }
+  if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) {
+    closeChannel(channel);
+    // The close has released the old handle and left the channel Closed; a
+    // failure there stands, and no new file is opened behind it.
+    if (ioResult != 0) return;
+  }
+  channel.mode = direction;
+  channel.bufferPos = channel.bufferEnd = 0;
+  openOsFile(channel, direction);
+  channel.flushEachLine = direction == ChannelMode::Output && ioResult == 0 && isCharDevice(channel.handle);
+  if (ioResult != 0) channel.mode = ChannelMode::Closed;
+}
+
+}  // namespace
+
+void assignName(TextChannel& channel, std::string_view name) {
+  channel.mode = ChannelMode::Closed;
+  channel.handle = platform::INVALID_HANDLE_VALUE;
+  channel.bufferPos = channel.bufferEnd = 0;
+  channel.flushEachLine = false;
+  std::fill(std::begin(channel.buffer), std::end(channel.buffer), 0);
+  channel.nameLength = std::min(name.size(), MAX_NAME_LENGTH + 1);
+  std::fill(std::begin(channel.name), std::end(channel.name), '\0');
+  std::copy_n(name.data(), std::min(name.size(), MAX_NAME_LENGTH), channel.name);
+}
+
+void openRead(TextChannel& channel) { openChannel(channel, ChannelMode::Input); }
+
+void openWrite(TextChannel& channel) { openChannel(channel, ChannelMode::Output); }
+
+void closeChannel(TextChannel& channel) {
+  if (ioResult != 0) return;
+  if (channel.mode != ChannelMode::Input && channel.mode != ChannelMode::Output) {
+    ioResult = 103;
+    return;
+  }
+  if (channel.mode == ChannelMode::Output) flushBuffer(channel);
+  if (!isStandardHandle(channel.handle)) {
+    closeOsHandle(channel.handle);
+    channel.handle = platform::INVALID_HANDLE_VALUE;
+  }
+  channel.mode = ChannelMode::Closed;
+  channel.bufferPos = channel.bufferEnd = 0;
+}
+
+void refillBuffer(TextChannel& channel) {
+  DWORD count = 0;
+  if (isCharDevice(channel.handle)) {
+    // A console delivers one typed line per read; waiting for a full buffer
+    // would block the reader.
+    if (!platform::ReadFile(channel.handle, channel.buffer, CHANNEL_BUFFER_SIZE, &count)) recordLastOsError();
+  } else {
+    for (;;) {
+      DWORD n = 0;
+      if (!platform::ReadFile(channel.handle, channel.buffer + count, CHANNEL_BUFFER_SIZE - count, &n)) {
+        // A pipe whose writer has gone has simply ended.
+        if (platform::GetLastError() != platform::ERROR_BROKEN_PIPE) recordLastOsError();
+        break;
+      }
+      count += n;
+      if (count == CHANNEL_BUFFER_SIZE || n == 0) break;
+    }
+  }
+  channel.bufferEnd = static_cast<std::int32_t>(count);
+  channel.bufferPos = 0;
+}
+
+void flushBuffer(TextChannel& channel) {
+  const auto pending = static_cast<DWORD>(channel.bufferPos);
+  DWORD done = 0;
+  do {
+    DWORD n = 0;
+    if (!platform::WriteFile(channel.handle, channel.buffer + done, pending - done, &n)) {
+      recordLastOsError();
+      break;
+    }
+    done += n;
+    if (n == 0) break;
+  } while (done != pending);
+  if (done != pending) ioResult = 101;
+  channel.bufferPos = 0;
+}
+
+void mapOsError() {
+  const std::uint32_t error = lastOsError;
+  if (error >= platform::ERROR_WRITE_PROTECT && error <= platform::ERROR_GEN_FAILURE)
+    ioResult = static_cast<std::uint16_t>(error + 131);
+  else if (error == platform::ERROR_SHARING_VIOLATION)
+    ioResult = platform::ERROR_ACCESS_DENIED;
+  else
+    ioResult = static_cast<std::uint16_t>(error);
+  lastOsError = 0;
+}
+
+bool isCharDevice(platform::Handle handle) { return platform::GetFileType(handle) == platform::FILE_TYPE_CHAR; }
+
+}  // namespace kelb

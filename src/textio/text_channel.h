@@ -1,0 +1,48 @@
+// A named, buffered, one-way text file over one OS handle. Operations never
+// stop the program: a failure is recorded in ioResult, and every operation but
+// assignName does nothing while a code is pending.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/windows_types.h"
+
+namespace kelb {
+
+inline constexpr std::size_t CHANNEL_BUFFER_SIZE = 256;
+inline constexpr std::size_t MAX_NAME_LENGTH = 255;
+
+enum class ChannelMode { Unassigned, Closed, Input, Output };
+
+struct TextChannel {
+  // One byte more than the longest name, so that a name that is too long is
+  // remembered as such instead of being cut.
+  char name[MAX_NAME_LENGTH + 2] = {};
+  std::size_t nameLength = 0;
+  ChannelMode mode = ChannelMode::Unassigned;
+  platform::Handle handle = platform::INVALID_HANDLE_VALUE;
+  unsigned char buffer[CHANNEL_BUFFER_SIZE] = {};
+  std::int32_t bufferPos = 0;
+  std::int32_t bufferEnd = 0;
+  bool flushEachLine = false;
+
+  TextChannel() = default;
+  TextChannel(const TextChannel&) = delete;
+  TextChannel& operator=(const TextChannel&) = delete;
+};
+
+void assignName(TextChannel& channel, std::string_view name);
+void openRead(TextChannel& channel);
+void openWrite(TextChannel& channel);
+void closeChannel(TextChannel& channel);
+void refillBuffer(TextChannel& channel);
+void flushBuffer(TextChannel& channel);
+
+// Turns lastOsError into ioResult and clears lastOsError.
+void mapOsError();
+
+bool isCharDevice(platform::Handle handle);
+
+}  // namespace kelb
