@@ -1,0 +1,52 @@
+// Runs a built program (kelb or a probe) as a child process in a directory of
+// the test's choosing, with standard output wired as the case needs, and
+// collects what it wrote and how it ended.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelb::test {
+
+enum class StdoutMode {
+  Pipe,          // captured through a pipe
+  Closed,        // descriptor 1 closed at start
+  DevFull,       // /dev/full
+  File,          // the file at stdoutFile, captured after the run
+  Terminal,      // a pseudo-terminal, captured from its master side
+  ReaderGone,    // a pipe whose read end is closed before the program starts
+};
+
+struct RunOptions {
+  std::filesystem::path workDir;
+  std::string program = KELB_BINARY;
+  std::vector<std::string> args;
+  StdoutMode stdoutMode = StdoutMode::Pipe;
+  std::filesystem::path stdoutFile;
+  std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
+  std::function<void()> inChild;               // runs in the child just before exec
+  std::chrono::milliseconds timeout{20000};
+};
+
+struct RunResult {
+  bool exited = false;     // ended by exit (exitCode holds its status)
+  int exitCode = -1;
+  int signal = 0;          // the signal that ended it, when not exited
+  bool timedOut = false;   // killed after the timeout
+  std::string out;         // standard output (empty when not captured)
+  std::string err;         // standard error
+  std::chrono::milliseconds elapsed{0};
+};
+
+RunResult runProgram(const RunOptions& options);
+
+// Runs kelb in dir with everything else as default.
+RunResult runKelb(const std::filesystem::path& dir);
+
+std::string probePath(const std::string& name);
+
+}  // namespace kelb::test
