@@ -40,7 +40,7 @@ void runDriver() {
   skipLine(channel);
   CHECK_IO();
   // The tables hold entries 0 to TABLE_LAST_INDEX only.
-  if (itemCount < 0 || itemCount > TABLE_LAST_INDEX) raiseRangeError();
+  if (itemCount < 0 || itemCount > TABLE_LAST_INDEX) RAISE_RANGE_ERROR();
 
   costTable[0] = 0;
   bestTable[0] = 0;
@@ -60,7 +60,7 @@ void runDriver() {
   CHECK_IO();
   std::int32_t i = itemCount;
   // Refused before kelb.out is created or emptied.
-  if (!searchStaysInTable()) raiseRangeError();
+  if (!searchStaysInTable()) RAISE_RANGE_ERROR();
 
   assignName(channel, "kelb.out");
   openWrite(channel);

@@ -14,7 +14,8 @@ namespace kelb {
 // address of its own.
 [[gnu::noinline]] void checkIo();
 
-// Run-time error 201 at the caller's address, for input the tables cannot hold.
+// Run-time error 201 at the caller's address, for input the tables cannot
+// hold. Call it through RAISE_RANGE_ERROR, for an address of its own.
 [[noreturn, gnu::noinline]] void raiseRangeError();
 
 [[noreturn]] void runError(std::uint16_t code, CodeAddress address, const Frame* frame);
@@ -29,4 +30,11 @@ namespace kelb {
   do {                                       \
     ::kelb::checkIo();                       \
     __asm__ volatile("" ::"i"(__LINE__));    \
+  } while (0)
+
+// Two identical calls that never return would otherwise share one address.
+#define RAISE_RANGE_ERROR()                  \
+  do {                                       \
+    __asm__ volatile("" ::"i"(__LINE__));    \
+    ::kelb::raiseRangeError();               \
   } while (0)
