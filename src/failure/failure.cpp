@@ -5,22 +5,22 @@
 namespace kelb {
 
 namespace failure_kinds {
-const FailureKind EXCEPTION{"EXCEPTION", nullptr};
-const FailureKind EINOUTERROR{"EINOUTERROR", &EXCEPTION};
-const FailureKind EACCESSVIOLATION{"EACCESSVIOLATION", &EXCEPTION};
-const FailureKind EINVALIDCAST{"EINVALIDCAST", &EXCEPTION};
-const FailureKind EABSTRACTERROR{"EABSTRACTERROR", &EXCEPTION};
-const FailureKind EASSERTIONFAILED{"EASSERTIONFAILED", &EXCEPTION};
-const FailureKind EINTERROR{"EINTERROR", &EXCEPTION};
-const FailureKind EDIVBYZERO{"EDIVBYZERO", &EINTERROR};
-const FailureKind ERANGEERROR{"ERANGEERROR", &EINTERROR};
-const FailureKind EINTOVERFLOW{"EINTOVERFLOW", &EINTERROR};
-const FailureKind EMATHERROR{"EMATHERROR", &EXCEPTION};
-const FailureKind EINVALIDOP{"EINVALIDOP", &EMATHERROR};
-const FailureKind EOVERFLOW{"EOVERFLOW", &EMATHERROR};
-const FailureKind EHEAPMEMORYERROR{"EHEAPMEMORYERROR", &EXCEPTION};
-const FailureKind EOUTOFMEMORY{"EOUTOFMEMORY", &EHEAPMEMORYERROR};
-const FailureKind EINVALIDPOINTER{"EINVALIDPOINTER", &EHEAPMEMORYERROR};
+const FailureKind KIND_EXCEPTION{"EXCEPTION", nullptr};
+const FailureKind KIND_EINOUTERROR{"EINOUTERROR", &KIND_EXCEPTION};
+const FailureKind KIND_EACCESSVIOLATION{"EACCESSVIOLATION", &KIND_EXCEPTION};
+const FailureKind KIND_EINVALIDCAST{"EINVALIDCAST", &KIND_EXCEPTION};
+const FailureKind KIND_EABSTRACTERROR{"EABSTRACTERROR", &KIND_EXCEPTION};
+const FailureKind KIND_EASSERTIONFAILED{"EASSERTIONFAILED", &KIND_EXCEPTION};
+const FailureKind KIND_EINTERROR{"EINTERROR", &KIND_EXCEPTION};
+const FailureKind KIND_EDIVBYZERO{"EDIVBYZERO", &KIND_EINTERROR};
+const FailureKind KIND_ERANGEERROR{"ERANGEERROR", &KIND_EINTERROR};
+const FailureKind KIND_EINTOVERFLOW{"EINTOVERFLOW", &KIND_EINTERROR};
+const FailureKind KIND_EMATHERROR{"EMATHERROR", &KIND_EXCEPTION};
+const FailureKind KIND_EINVALIDOP{"EINVALIDOP", &KIND_EMATHERROR};
+const FailureKind KIND_EOVERFLOW{"EOVERFLOW", &KIND_EMATHERROR};
+const FailureKind KIND_EHEAPMEMORYERROR{"EHEAPMEMORYERROR", &KIND_EXCEPTION};
+const FailureKind KIND_EOUTOFMEMORY{"EOUTOFMEMORY", &KIND_EHEAPMEMORYERROR};
+const FailureKind KIND_EINVALIDPOINTER{"EINVALIDPOINTER", &KIND_EHEAPMEMORYERROR};
 }  // namespace failure_kinds
 
 namespace {
@@ -34,32 +34,32 @@ struct KnownCode {
 };
 
 constexpr KnownCode knownCodes[] = {
-    {1, &EOUTOFMEMORY, "Out of memory"},
-    {2, &EINOUTERROR, "File not found"},
-    {3, &EINOUTERROR, "Invalid filename"},
-    {4, &EINOUTERROR, "Too many open files"},
-    {5, &EINOUTERROR, "Access denied"},
-    {6, &EINOUTERROR, "Invalid file handle"},
-    {15, &EINOUTERROR, "Invalid drive specified"},
-    {100, &EINOUTERROR, "Read past end of file"},
-    {101, &EINOUTERROR, "Disk Full"},
-    {102, &EINOUTERROR, "File not assigned"},
-    {103, &EINOUTERROR, "File not open"},
-    {104, &EINOUTERROR, "File not open for input"},
-    {105, &EINOUTERROR, "File not open for output"},
-    {106, &EINOUTERROR, "Invalid input"},
-    {200, &EDIVBYZERO, "Division by zero"},
-    {201, &ERANGEERROR, "Range check error"},
-    {203, &EOUTOFMEMORY, "Out of memory"},
-    {204, &EINVALIDPOINTER, "Invalid pointer operation"},
-    {205, &EOVERFLOW, "Floating point overflow"},
-    {206, &EOVERFLOW, "Floating point underflow"},
-    {207, &EINVALIDOP, "Invalid floating point operation"},
-    {211, &EABSTRACTERROR, "Abstract method called"},
-    {215, &EINTOVERFLOW, "Arithmetic overflow"},
-    {216, &EACCESSVIOLATION, "Access violation"},
-    {219, &EINVALIDCAST, "Invalid type cast"},
-    {227, &EASSERTIONFAILED, "Assertion failed"},
+    {1, &KIND_EOUTOFMEMORY, "Out of memory"},
+    {2, &KIND_EINOUTERROR, "File not found"},
+    {3, &KIND_EINOUTERROR, "Invalid filename"},
+    {4, &KIND_EINOUTERROR, "Too many open files"},
+    {5, &KIND_EINOUTERROR, "Access denied"},
+    {6, &KIND_EINOUTERROR, "Invalid file handle"},
+    {15, &KIND_EINOUTERROR, "Invalid drive specified"},
+    {100, &KIND_EINOUTERROR, "Read past end of file"},
+    {101, &KIND_EINOUTERROR, "Disk Full"},
+    {102, &KIND_EINOUTERROR, "File not assigned"},
+    {103, &KIND_EINOUTERROR, "File not open"},
+    {104, &KIND_EINOUTERROR, "File not open for input"},
+    {105, &KIND_EINOUTERROR, "File not open for output"},
+    {106, &KIND_EINOUTERROR, "Invalid input"},
+    {200, &KIND_EDIVBYZERO, "Division by zero"},
+    {201, &KIND_ERANGEERROR, "Range check error"},
+    {203, &KIND_EOUTOFMEMORY, "Out of memory"},
+    {204, &KIND_EINVALIDPOINTER, "Invalid pointer operation"},
+    {205, &KIND_EOVERFLOW, "Floating point overflow"},
+    {206, &KIND_EOVERFLOW, "Floating point underflow"},
+    {207, &KIND_EINVALIDOP, "Invalid floating point operation"},
+    {211, &KIND_EABSTRACTERROR, "Abstract method called"},
+    {215, &KIND_EINTOVERFLOW, "Arithmetic overflow"},
+    {216, &KIND_EACCESSVIOLATION, "Access violation"},
+    {219, &KIND_EINVALIDCAST, "Invalid type cast"},
+    {227, &KIND_EASSERTIONFAILED, "Assertion failed"},
 };
 
 void setMessage(FailureMessage& message, std::string_view text) {
@@ -94,7 +94,7 @@ Failure failureFromCode(std::uint16_t code) {
   const auto* known = std::find_if(std::begin(knownCodes), std::end(knownCodes),
                                    [code](const KnownCode& row) { return row.code == code; });
   if (known == std::end(knownCodes)) {
-    failure.kind = &EXCEPTION;
+    failure.kind = &KIND_EXCEPTION;
     setUnknownCodeMessage(failure.message, code);
   } else {
     failure.kind = known->kind;

@@ -15,23 +15,25 @@ struct FailureKind {
   const FailureKind* parent;
 };
 
+// Names beginning with E and a capital letter belong to <cerrno> ("EOVERFLOW"
+// is one of its macros), so the kinds carry a prefix.
 namespace failure_kinds {
-extern const FailureKind EXCEPTION;
-extern const FailureKind EINOUTERROR;
-extern const FailureKind EACCESSVIOLATION;
-extern const FailureKind EINVALIDCAST;
-extern const FailureKind EABSTRACTERROR;
-extern const FailureKind EASSERTIONFAILED;
-extern const FailureKind EINTERROR;
-extern const FailureKind EDIVBYZERO;
-extern const FailureKind ERANGEERROR;
-extern const FailureKind EINTOVERFLOW;
-extern const FailureKind EMATHERROR;
-extern const FailureKind EINVALIDOP;
-extern const FailureKind EOVERFLOW;
-extern const FailureKind EHEAPMEMORYERROR;
-extern const FailureKind EOUTOFMEMORY;
-extern const FailureKind EINVALIDPOINTER;
+extern const FailureKind KIND_EXCEPTION;
+extern const FailureKind KIND_EINOUTERROR;
+extern const FailureKind KIND_EACCESSVIOLATION;
+extern const FailureKind KIND_EINVALIDCAST;
+extern const FailureKind KIND_EABSTRACTERROR;
+extern const FailureKind KIND_EASSERTIONFAILED;
+extern const FailureKind KIND_EINTERROR;
+extern const FailureKind KIND_EDIVBYZERO;
+extern const FailureKind KIND_ERANGEERROR;
+extern const FailureKind KIND_EINTOVERFLOW;
+extern const FailureKind KIND_EMATHERROR;
+extern const FailureKind KIND_EINVALIDOP;
+extern const FailureKind KIND_EOVERFLOW;
+extern const FailureKind KIND_EHEAPMEMORYERROR;
+extern const FailureKind KIND_EOUTOFMEMORY;
+extern const FailureKind KIND_EINVALIDPOINTER;
 }  // namespace failure_kinds
 
 bool derivesFrom(const FailureKind& kind, const FailureKind& ancestor);
@@ -43,7 +45,7 @@ struct FailureMessage {
 };
 
 struct Failure {
-  const FailureKind* kind = &failure_kinds::EXCEPTION;
+  const FailureKind* kind = &failure_kinds::KIND_EXCEPTION;
   FailureMessage message;
   CodeAddress failureAddress = nullptr;
   const Frame* failureFrame = nullptr;
