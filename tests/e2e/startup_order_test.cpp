@@ -1,0 +1,108 @@
+// A run-time error before the failure conversion is installed gives the plain
+// error report: the probe stops the start-up list just before that step.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+namespace kelb::test {
+namespace {
+
+const std::string PROBE = probePath("probe_startup_error");
+
+struct Symbol {
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;
+  bool contains(std::uint64_t at) const { return at >= start && at < start + size; }
+};
+
+// Start and size of a symbol of the probe binary, from nm.
+std::optional<Symbol> symbolOf(const std::string& name) {
+  const std::string command = "nm -S --defined-only '" + PROBE + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::optional<Symbol> found;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::istringstream fields(line);
+    std::string start, size, type, symbol;
+    if (fields >> start >> size >> type >> symbol && symbol == name)
+      found = Symbol{std::stoull(start, nullptr, 16), std::stoull(size, nullptr, 16)};
+  }
+  ::pclose(pipe);
+  return found;
+}
+
+struct Case {
+  const char* mode;
+  std::optional<std::string> input;
+  int code;
+};
+
+class PlainErrorReport : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PlainErrorReport, HasFourLinesAndTheErrorsCodeAsExitCode) {
+  const Case& c = GetParam();
+  TempDir dir;
+  if (c.input) writeFile(dir / "kelb.in", *c.input);
+  RunOptions options;
+  options.workDir = dir.path();
+  options.program = PROBE;
+  options.args = {c.mode};
+
+  const RunResult run = runProgram(options);
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, c.code);
+  EXPECT_EQ(run.err, "");
+  const std::regex form("Runtime error " + std::to_string(c.code) +
+                        " at 0x([0-9A-F]{8})\r\n  0x([0-9A-F]{8})\r\n  0x([0-9A-F]{8})\r\n\r\n");
+  std::smatch lines;
+  ASSERT_TRUE(std::regex_match(run.out, lines, form)) << run.out;
+  EXPECT_EQ(lines[1], lines[2]);
+
+  // A lies in the routine whose check fired, R in the entry that called it.
+  const auto routine = symbolOf("probeStartupErrorRoutine");
+  const auto entry = symbolOf("enterWithNullFrameLink");
+  ASSERT_TRUE(routine && entry) << "nm found no symbols in " << PROBE;
+  const std::uint64_t a = std::stoull(lines[1], nullptr, 16);
+  const std::uint64_t r = std::stoull(lines[3], nullptr, 16);
+  EXPECT_TRUE(routine->contains(a)) << std::hex << a;
+  EXPECT_TRUE(entry->contains(r)) << std::hex << r;
+  // Right after a call: the routine starts with its frame set-up.
+  EXPECT_GT(a, routine->start);
+  EXPECT_GT(r, entry->start);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupError, PlainErrorReport,
+                         ::testing::Values(Case{"missing", std::nullopt, 2},
+                                           Case{"malformed", std::string("x 5\r\n"), 106},
+                                           Case{"malformed", std::string(""), 106}),
+                         [](const auto& info) {
+                           return std::string(info.param.mode) + (info.index == 2 ? "Empty" : "");
+                         });
+
+TEST(PlainErrorReportAddress, TheTwoChecksHaveAddressesOfTheirOwn) {
+  TempDir missingDir, malformedDir;
+  writeFile(malformedDir / "kelb.in", "x\r\n");
+  RunOptions options;
+  options.program = PROBE;
+  options.workDir = missingDir.path();
+  options.args = {"missing"};
+  const RunResult missing = runProgram(options);
+  options.workDir = malformedDir.path();
+  options.args = {"malformed"};
+  const RunResult malformed = runProgram(options);
+  ASSERT_GE(missing.out.size(), 30u);
+  ASSERT_GE(malformed.out.size(), 30u);
+  const auto addressOf = [](const std::string& out) { return out.substr(out.find("0x") + 2, 8); };
+  EXPECT_NE(addressOf(missing.out), addressOf(malformed.out));
+}
+
+}  // namespace
+}  // namespace kelb::test
