@@ -1,0 +1,110 @@
+// Where the failure report goes: a standard output that takes no bytes ends
+// the run at once with 217, and any standard output that takes them gets the
+// same bytes.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+namespace kelb::test {
+namespace {
+
+// A run that loops or hangs on a failed report line is killed after this.
+constexpr std::chrono::milliseconds HANG_BOUND{1000};
+
+const char* modeName(StdoutMode mode) {
+  switch (mode) {
+    case StdoutMode::Pipe:       return "Pipe";
+    case StdoutMode::Closed:     return "Closed";
+    case StdoutMode::DevFull:    return "DevFull";
+    case StdoutMode::File:       return "File";
+    case StdoutMode::Terminal:   return "Terminal";
+    case StdoutMode::ReaderGone: return "ReaderGone";
+  }
+  return "?";
+}
+
+class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {};
+
+TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
+  TempDir dir;
+  RunOptions options;
+  options.workDir = dir.path();
+  options.stdoutMode = GetParam();
+  options.timeout = HANG_BOUND;
+
+  const RunResult run = runProgram(options);
+
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "kelb.out"));
+}
+
+TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
+  TempDir dir;
+  writeFile(dir / "kelb.in", "2 10\r\n3\r\n4\r\n");
+  RunOptions options;
+  options.workDir = dir.path();
+  options.stdoutMode = GetParam();
+  options.timeout = HANG_BOUND;
+  options.fileSizeLimit = 0;  // the close's write of kelb.out fails
+
+  const RunResult run = runProgram(options);
+
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  // Created afresh, then nothing could be written to it.
+  EXPECT_EQ(readFile(dir / "kelb.out"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport,
+                         ::testing::Values(StdoutMode::Closed, StdoutMode::DevFull, StdoutMode::ReaderGone),
+                         [](const auto& info) { return std::string(modeName(info.param)); });
+
+struct Failing {
+  const char* name;
+  std::optional<std::string> input;
+  std::string_view line2;
+};
+
+class ReportOnAnyOutput : public ::testing::TestWithParam<Failing> {};
+
+TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
+  const Failing& failing = GetParam();
+  std::string reports[3];
+  const StdoutMode modes[3] = {StdoutMode::Pipe, StdoutMode::File, StdoutMode::Terminal};
+  for (int i = 0; i < 3; ++i) {
+    TempDir dir, outDir;
+    if (failing.input) writeFile(dir / "kelb.in", *failing.input);
+    RunOptions options;
+    options.workDir = dir.path();
+    options.stdoutMode = modes[i];
+    options.stdoutFile = outDir / "stdout";
+    const RunResult run = runProgram(options);
+    EXPECT_EQ(run.exitCode, 217) << modeName(modes[i]);
+    EXPECT_EQ(run.err, "") << modeName(modes[i]);
+    reports[i] = run.out;
+  }
+  const std::regex form("An unhandled exception occurred at 0x([0-9A-F]{8}) :\r\n" + std::string(failing.line2) +
+                        "\r\n  0x([0-9A-F]{8})\r\n  0x[0-9A-F]{8}\r\n\r\n");
+  std::smatch lines;
+  ASSERT_TRUE(std::regex_match(reports[0], lines, form)) << reports[0];
+  EXPECT_EQ(lines[1], lines[2]);
+  EXPECT_EQ(reports[1], reports[0]) << "to a file";
+  EXPECT_EQ(reports[2], reports[0]) << "to a terminal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ReportOnAnyOutput,
+                         ::testing::Values(Failing{"MissingInput", std::nullopt, "EINOUTERROR : File not found"},
+                                           Failing{"MalformedInput", std::string("2 x\r\n"),
+                                                   "EINOUTERROR : Invalid input"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelb::test
