@@ -15,8 +15,11 @@ namespace kelb {
 [[gnu::noinline]] void checkIo();
 
 // Run-time error 201 at the caller's address, for input the tables cannot
-// hold. Call it through RAISE_RANGE_ERROR, for an address of its own.
-[[noreturn, gnu::noinline]] void raiseRangeError();
+// hold. Call it through RAISE_RANGE_ERROR, for an address of its own. It
+// never returns, but is not declared so: a call known to be the last act of
+// its path may end the caller's code, leaving the return address, which the
+// report prints, past the caller's end.
+[[gnu::noinline]] void raiseRangeError();
 
 [[noreturn]] void runError(std::uint16_t code, CodeAddress address, const Frame* frame);
 [[noreturn]] void haltProgram(std::uint8_t code);

@@ -2,12 +2,11 @@
 // error report: the probe stops the start-up list just before that step.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <regex>
-#include <sstream>
 
 #include "support/process_runner.h"
+#include "support/symbols.h"
 #include "support/temp_dir.h"
 
 namespace kelb::test {
@@ -15,28 +14,7 @@ namespace {
 
 const std::string PROBE = probePath("probe_startup_error");
 
-struct Symbol {
-  std::uint64_t start = 0;
-  std::uint64_t size = 0;
-  bool contains(std::uint64_t at) const { return at >= start && at < start + size; }
-};
-
-// Start and size of a symbol of the probe binary, from nm.
-std::optional<Symbol> symbolOf(const std::string& name) {
-  const std::string command = "nm -S --defined-only '" + PROBE + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::optional<Symbol> found;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::istringstream fields(line);
-    std::string start, size, type, symbol;
-    if (fields >> start >> size >> type >> symbol && symbol == name)
-      found = Symbol{std::stoull(start, nullptr, 16), std::stoull(size, nullptr, 16)};
-  }
-  ::pclose(pipe);
-  return found;
-}
+std::optional<Symbol> symbolOf(const std::string& name) { return kelb::test::symbolOf(PROBE, name); }
 
 struct Case {
   const char* mode;

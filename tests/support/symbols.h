@@ -1,0 +1,20 @@
+// Where a function lies in a built binary, read from its symbol table with
+// nm, so that a test can tell which routine a reported address belongs to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelb::test {
+
+struct Symbol {
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;
+  bool contains(std::uint64_t address) const { return address >= start && address < start + size; }
+};
+
+// The defined symbol of that (mangled) name, or nothing.
+std::optional<Symbol> symbolOf(const std::string& binary, const std::string& name);
+
+}  // namespace kelb::test
