@@ -1,5 +1,7 @@
 #include "driver/process_entry.h"
 
+#include "failure/fault_conversion.h"
+#include "platform/exception_filter.h"
 #include "platform/process_services.h"
 #include "textio/process_state.h"
 
@@ -8,7 +10,9 @@ namespace kelb {
 void processEntry(void (*routine)()) {
   consoleMode = true;
   platform::ignoreWriteSignals();
+  platform::SetUnhandledExceptionFilter(processFaultFilter);
   platform::recordStackSegment();
+  resetFloatingPoint();
   enterWithNullFrameLink(routine);
 }
 

@@ -13,4 +13,8 @@ std::optional<Failure> outOfMemoryFailure;
 std::optional<Failure> invalidPointerFailure;
 bool reportInProgress = false;
 
+PendingFault pendingFaults[MAX_PENDING_FAULTS] = {};
+std::size_t pendingFaultCount = 0;
+alignas(16) std::byte emergencyStack[EMERGENCY_STACK_SIZE];
+
 }  // namespace kelb

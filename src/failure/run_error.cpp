@@ -3,6 +3,7 @@
 #include "failure/process_state.h"
 #include "failure/report_format.h"
 #include "failure/startup.h"
+#include "platform/exception_filter.h"
 #include "platform/process_services.h"
 #include "textio/process_state.h"
 #include "textio/text_writer.h"
@@ -59,6 +60,7 @@ void haltProgram(std::uint8_t code) {
 void endProgram() {
   undoStartup();
   if (errorAddress != nullptr) writePlainErrorReport();
+  platform::SetUnhandledExceptionFilter(nullptr);
   platform::ExitProcess(exitCode);
 }
 

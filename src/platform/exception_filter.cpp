@@ -1,0 +1,99 @@
+#include "platform/exception_filter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include "platform/process_services.h"
+#include "platform/signal_translation.h"
+
+namespace kelb::platform {
+namespace {
+
+constexpr int faultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP};
+
+// A stack overflow leaves no room on the thread's own stack for the handler;
+// 8 KiB alternate stacks have been seen to overflow too.
+constexpr std::size_t MIN_ALTERNATE_STACK = 64 * 1024;
+
+std::atomic<TopLevelExceptionFilter> installedFilter{nullptr};
+std::uintptr_t pageSize = 4096;
+bool alternateStackReady = false;
+
+void createAlternateStack() {
+  if (alternateStackReady) return;
+  pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  std::size_t size = MIN_ALTERNATE_STACK;
+  const long systemMinimum = ::sysconf(_SC_SIGSTKSZ);
+  if (systemMinimum > 0 && static_cast<std::size_t>(systemMinimum) > size) size = static_cast<std::size_t>(systemMinimum);
+  size = (size + pageSize - 1) & ~(pageSize - 1);
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (memory == MAP_FAILED) return;
+  stack_t stack{};
+  stack.ss_sp = memory;
+  stack.ss_size = size;
+  if (::sigaltstack(&stack, nullptr) != 0) {
+    ::munmap(memory, size);
+    return;
+  }
+  alternateStackReady = true;
+}
+
+void restoreDefault(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// The signal stays blocked until the handler returns, so the process ends by
+// it right then, with the default action.
+void decline(int signal) {
+  restoreDefault(signal);
+  ::raise(signal);
+}
+
+void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
+  const int savedErrno = errno;
+  auto& registers = static_cast<ucontext_t*>(rawContext)->uc_mcontext.gregs;
+  const bool mainThread = onRecordedStackSegment();
+  const auto faultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const bool overflowing = signal == SIGSEGV && mainThread && inStackGuard(faultAddress, recordedStackBounds(), pageSize);
+  const DWORD code = exceptionCodeFromSignal(signal, info->si_code, overflowing);
+  const TopLevelExceptionFilter filter = installedFilter.load(std::memory_order_relaxed);
+  if (code == 0 || filter == nullptr) return decline(signal);
+
+  ExceptionRecord record{code, reinterpret_cast<const void*>(registers[REG_RIP])};
+  Context context{static_cast<std::uintptr_t>(registers[REG_RIP]), static_cast<std::uintptr_t>(registers[REG_RSP]),
+                  static_cast<std::uintptr_t>(registers[REG_RBP]), mainThread};
+  ExceptionPointers pointers{&record, &context};
+  if (filter(&pointers) != EXCEPTION_CONTINUE_EXECUTION) return decline(signal);
+
+  registers[REG_RIP] = static_cast<greg_t>(context.rip);
+  registers[REG_RSP] = static_cast<greg_t>(context.rsp);
+  registers[REG_RBP] = static_cast<greg_t>(context.rbp);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter) {
+  const TopLevelExceptionFilter previous = installedFilter.exchange(filter);
+  if (filter == nullptr) {
+    for (int signal : faultSignals) restoreDefault(signal);
+    return previous;
+  }
+  createAlternateStack();
+  struct sigaction action {};
+  action.sa_sigaction = onFaultSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // A fault inside the handler then ends the process at once.
+  sigfillset(&action.sa_mask);
+  for (int signal : faultSignals) ::sigaction(signal, &action, nullptr);
+  return previous;
+}
+
+}  // namespace kelb::platform

@@ -1,0 +1,58 @@
+#include "platform/signal_translation.h"
+
+#include <csignal>
+
+#include "platform/exception_filter.h"
+
+namespace kelb::platform {
+namespace {
+
+// The kernel keeps this much unmapped room below a growing stack.
+constexpr std::uintptr_t STACK_GUARD_GAP = 256 * 4096;
+
+DWORD segmentationFault(int signalCode, bool inStackGuard) {
+  if (signalCode == SI_KERNEL) return EXCEPTION_PRIV_INSTRUCTION;  // general protection
+  return inStackGuard ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
+}
+
+DWORD arithmeticFault(int signalCode) {
+  switch (signalCode) {
+    case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
+    case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
+    case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+    case FPE_FLTOVF: return EXCEPTION_FLT_OVERFLOW;
+    case FPE_FLTUND: return EXCEPTION_FLT_UNDERFLOW;
+    case FPE_FLTRES: return EXCEPTION_FLT_INEXACT_RESULT;
+    case FPE_FLTINV: return EXCEPTION_FLT_INVALID_OPERATION;
+    case FPE_FLTSUB: return EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
+    default:         return 0;
+  }
+}
+
+DWORD illegalInstruction(int signalCode) {
+  return signalCode == ILL_PRVOPC ? EXCEPTION_PRIV_INSTRUCTION : EXCEPTION_ILLEGAL_INSTRUCTION;
+}
+
+DWORD trap(int signalCode) { return signalCode == TRAP_TRACE ? EXCEPTION_SINGLE_STEP : EXCEPTION_BREAKPOINT; }
+
+}  // namespace
+
+DWORD exceptionCodeFromSignal(int signal, int signalCode, bool inStackGuard) {
+  if (signalCode <= 0) return 0;
+  switch (signal) {
+    case SIGSEGV: return segmentationFault(signalCode, inStackGuard);
+    case SIGFPE:  return arithmeticFault(signalCode);
+    case SIGILL:  return illegalInstruction(signalCode);
+    case SIGBUS:  return EXCEPTION_IN_PAGE_ERROR;
+    case SIGTRAP: return trap(signalCode);
+    default:      return 0;
+  }
+}
+
+bool inStackGuard(std::uintptr_t faultAddress, const StackBounds& stack, std::uintptr_t pageSize) {
+  if (stack.low == 0) return false;
+  const std::uintptr_t guardLow = stack.low > STACK_GUARD_GAP ? stack.low - STACK_GUARD_GAP : 0;
+  return faultAddress >= guardLow && faultAddress < stack.low + pageSize;
+}
+
+}  // namespace kelb::platform
