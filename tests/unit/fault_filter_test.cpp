@@ -1,0 +1,116 @@
+#include "failure/fault_conversion.h"
+#include "failure/process_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kelb {
+namespace {
+
+using namespace platform;
+
+// A fault as the signal handler hands it over: a context on a stack of the
+// test's own, with a frame pointer that points into it.
+class FaultFilter : public ::testing::Test {
+ protected:
+  void TearDown() override { pendingFaultCount = 0; }
+
+  LONG filter(DWORD code, bool onRecordedStackSegment = true, bool withFrame = true) {
+    record = {code, faultingInstruction};
+    const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
+    context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4,
+               withFrame ? top - 256 : 0, onRecordedStackSegment};
+    ExceptionPointers pointers{&record, &context};
+    return processFaultFilter(&pointers);
+  }
+
+  const PendingFault& top() const { return pendingFaults[pendingFaultCount - 1]; }
+
+  static inline const char faultingInstruction[1] = {};
+  alignas(16) unsigned char stack[8192] = {};
+  ExceptionRecord record{};
+  Context context{};
+};
+
+TEST_F(FaultFilter, TakesEveryCodeOfTheTable) {
+  struct Case {
+    DWORD exceptionCode;
+    std::uint8_t runErrorCode;
+    bool resetFloatingPoint;
+  };
+  const Case cases[] = {
+      {EXCEPTION_INT_DIVIDE_BY_ZERO, 200, false},    {EXCEPTION_FLT_DIVIDE_BY_ZERO, 200, true},
+      {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 201, false}, {EXCEPTION_STACK_OVERFLOW, 202, false},
+      {EXCEPTION_FLT_OVERFLOW, 205, true},           {EXCEPTION_FLT_UNDERFLOW, 206, true},
+      {EXCEPTION_FLT_INVALID_OPERATION, 207, true},  {EXCEPTION_FLT_STACK_CHECK, 207, true},
+      {EXCEPTION_INT_OVERFLOW, 215, false},          {EXCEPTION_ACCESS_VIOLATION, 216, false},
+      {EXCEPTION_FLT_DENORMAL_OPERAND, 216, true},   {EXCEPTION_SINGLE_STEP, 217, false},
+      {EXCEPTION_IN_PAGE_ERROR, 217, false},         {EXCEPTION_ILLEGAL_INSTRUCTION, 217, false},
+      {EXCEPTION_PRIV_INSTRUCTION, 217, false},
+  };
+  for (const Case& c : cases) {
+    pendingFaultCount = 0;
+    ASSERT_EQ(filter(c.exceptionCode), EXCEPTION_CONTINUE_EXECUTION) << std::hex << c.exceptionCode;
+    ASSERT_EQ(pendingFaultCount, 1u);
+    EXPECT_EQ(top().code, c.runErrorCode) << std::hex << c.exceptionCode;
+    EXPECT_EQ(top().resetFloatingPoint, c.resetFloatingPoint) << std::hex << c.exceptionCode;
+    EXPECT_EQ(top().address, faultingInstruction);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(top().frame), context.rbp);
+    EXPECT_EQ(record.exceptionCode, 0u);
+  }
+}
+
+TEST_F(FaultFilter, DeclinesCodesOutsideTheTable) {
+  for (DWORD code : {EXCEPTION_FLT_INEXACT_RESULT, EXCEPTION_BREAKPOINT, DWORD{0}, DWORD{0xE06D7363}}) {
+    EXPECT_EQ(filter(code), EXCEPTION_CONTINUE_SEARCH) << std::hex << code;
+    EXPECT_EQ(record.exceptionCode, code);
+  }
+  EXPECT_EQ(pendingFaultCount, 0u);
+}
+
+TEST_F(FaultFilter, DeclinesWithoutAFrameToWalk) {
+  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, /*onRecordedStackSegment=*/false), EXCEPTION_CONTINUE_SEARCH);
+  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, true, /*withFrame=*/false), EXCEPTION_CONTINUE_SEARCH);
+  EXPECT_EQ(pendingFaultCount, 0u);
+}
+
+TEST_F(FaultFilter, DeclinesOnceSixteenFaultsArePending) {
+  for (std::size_t i = 0; i < MAX_PENDING_FAULTS; ++i)
+    ASSERT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_EXECUTION) << i;
+  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_SEARCH);
+  EXPECT_EQ(pendingFaultCount, MAX_PENDING_FAULTS);
+  EXPECT_EQ(context.rip, reinterpret_cast<std::uintptr_t>(faultingInstruction));
+  EXPECT_EQ(record.exceptionCode, EXCEPTION_ACCESS_VIOLATION);
+}
+
+// As if the faulting instruction had called resumeAfterFault: past the red
+// zone, at a function's entry alignment, with the faulting instruction as
+// return address and the frame pointer untouched.
+TEST_F(FaultFilter, ResumesAsACallFromTheFaultingInstruction) {
+  ASSERT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_EXECUTION);
+  const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
+  const std::uintptr_t faultingRsp = top - 1024 - 4;
+  EXPECT_EQ(context.rip, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
+  EXPECT_EQ(context.rsp, ((faultingRsp - 128) & ~std::uintptr_t{15}) - 8);
+  EXPECT_EQ(context.rsp % 16, 8u);
+  EXPECT_EQ(context.rbp, top - 256);
+  std::uintptr_t returnAddress;
+  std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.rsp), sizeof returnAddress);
+  EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
+}
+
+TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {
+  ASSERT_EQ(filter(EXCEPTION_STACK_OVERFLOW), EXCEPTION_CONTINUE_EXECUTION);
+  const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack);
+  EXPECT_GT(context.rsp, low + EMERGENCY_STACK_SIZE / 2);
+  EXPECT_LT(context.rsp, low + EMERGENCY_STACK_SIZE);
+  EXPECT_EQ(context.rsp % 16, 8u);
+  EXPECT_EQ(context.rip, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
+  const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
+  EXPECT_EQ(context.rbp, top - 256);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pendingFaults[0].frame), top - 256);
+}
+
+}  // namespace
+}  // namespace kelb
