@@ -133,8 +133,10 @@ void recordFpuThenConvert(std::uint16_t code, kelb::CodeAddress address, const k
   convertRunError(code, address, frame);
 }
 
+// Through a function with a frame of its own, so that only the thread tells
+// this fault apart from one on the main thread.
 void* faultingThread(void*) {
-  *probeBadPointer = 1;
+  writeThroughBadPointer();
   return nullptr;
 }
 

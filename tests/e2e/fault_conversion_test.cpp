@@ -1,0 +1,315 @@
+// Processor faults in a probe entered exactly as kelb is: each converted fault
+// ends with the failure report naming the faulting instruction and exit code
+// 217; a fault the filter declines ends the process by its signal with
+// nothing written.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+namespace kelb::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The sanitizer's own handlers own the fault signals in that build.
+#ifdef KELB_SANITIZE
+constexpr bool faultSignalsAreOurs = false;
+#else
+constexpr bool faultSignalsAreOurs = true;
+#endif
+
+// Function and label addresses of a built program, from nm.
+class SymbolTable {
+ public:
+  struct Symbol {
+    std::uint64_t address = 0;
+    std::uint64_t size = 0;
+  };
+
+  explicit SymbolTable(const std::string& program) {
+    const std::string command = "nm -C -S --defined-only '" + program + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) add(line);
+    ::pclose(pipe);
+  }
+
+  std::optional<Symbol> find(const std::string& name) const {
+    const auto it = symbols_.find(name);
+    if (it == symbols_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  bool contains(const std::string& function, std::uint64_t address) const {
+    const auto symbol = find(function);
+    return symbol && address >= symbol->address && address < symbol->address + symbol->size;
+  }
+
+ private:
+  // "address [size] type name"; the name may hold spaces once demangled.
+  void add(std::string line) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::istringstream in(line);
+    std::string address, second, third;
+    in >> address >> second;
+    Symbol symbol{std::stoull(address, nullptr, 16), 0};
+    if (second.size() == address.size()) {
+      symbol.size = std::stoull(second, nullptr, 16);
+      in >> third;
+    }
+    std::string name;
+    std::getline(in >> std::ws, name);
+    symbols_.emplace(name, symbol);
+  }
+
+  std::map<std::string, Symbol> symbols_;
+};
+
+const SymbolTable& probeSymbols() {
+  static const SymbolTable table(probePath("probe_fault"));
+  return table;
+}
+
+std::string hex8(std::uint64_t address) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(address & 0xFFFFFFFFu));
+  return text;
+}
+
+std::uint64_t labelAddress(const std::string& name) {
+  const auto symbol = probeSymbols().find(name);
+  return symbol ? symbol->address : 0;
+}
+
+// The lines of a report, each of which must end with CR LF.
+std::vector<std::string> reportLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(out.substr(start, end - start));
+  EXPECT_EQ(start, out.size()) << "bytes after the last CR LF";
+  return lines;
+}
+
+// The address of a trace line ("  0x" and eight upper-case digits).
+std::optional<std::uint64_t> traceAddress(const std::string& line) {
+  if (line.size() != 12 || line.compare(0, 4, "  0x") != 0) return std::nullopt;
+  if (line.find_first_not_of("0123456789ABCDEF", 4) != std::string::npos) return std::nullopt;
+  return std::stoull(line.substr(4), nullptr, 16);
+}
+
+RunOptions probeOptions(const TempDir& dir, std::vector<std::string> args) {
+  RunOptions options;
+  options.workDir = dir.path();
+  options.program = probePath("probe_fault");
+  options.args = std::move(args);
+  options.inChild = [] {
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+  };
+  return options;
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!faultSignalsAreOurs) GTEST_SKIP() << "the sanitizer handles the fault signals in this build";
+    ASSERT_TRUE(probeSymbols().find("enterWithNullFrameLink")) << "nm cannot read the probe";
+  }
+};
+
+struct ConvertedFault {
+  const char* mode;
+  const char* kindAndMessage;
+  const char* function;  // the faulting instruction is at function + "_fault"
+};
+
+void PrintTo(const ConvertedFault& fault, std::ostream* out) { *out << fault.mode; }
+
+class ConvertedFaultTest : public FaultTest, public ::testing::WithParamInterface<ConvertedFault> {};
+
+// The report names the faulting instruction, then walks from the faulting
+// function's frame through the probe's routine to the entry routine.
+TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
+  const ConvertedFault& fault = GetParam();
+  TempDir dir;
+  const RunResult run = runProgram(probeOptions(dir, {fault.mode}));
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  const std::uint64_t at = labelAddress(std::string(fault.function) + "_fault");
+  ASSERT_NE(at, 0u);
+  EXPECT_TRUE(probeSymbols().contains(fault.function, at));
+  const std::string head = "An unhandled exception occurred at 0x" + hex8(at) + " :\r\n" + fault.kindAndMessage +
+                           "\r\n  0x" + hex8(at) + "\r\n";
+  ASSERT_EQ(run.out.substr(0, head.size()), head);
+
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  const auto intoRoutine = traceAddress(lines[3]);
+  const auto intoEntry = traceAddress(lines[4]);
+  ASSERT_TRUE(intoRoutine && intoEntry) << run.out;
+  EXPECT_TRUE(probeSymbols().contains("(anonymous namespace)::probeRoutine()", *intoRoutine)) << lines[3];
+  EXPECT_TRUE(probeSymbols().contains("enterWithNullFrameLink", *intoEntry)) << lines[4];
+  EXPECT_EQ(lines[5], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConvertedFaultTest,
+    ::testing::Values(
+        ConvertedFault{"read-bad-pointer", "EACCESSVIOLATION : Access violation", "readThroughBadPointer"},
+        ConvertedFault{"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
+        ConvertedFault{"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
+        ConvertedFault{"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
+        ConvertedFault{"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
+        ConvertedFault{"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217",
+                       "executePrivilegedInstruction"}),
+    [](const auto& info) {
+      std::string name = info.param.mode;
+      std::erase(name, '-');
+      return name;
+    });
+
+struct StackOverflowCase {
+  StdoutMode stdoutMode;
+  const char* name;
+  std::size_t frameLines;
+};
+
+void PrintTo(const StackOverflowCase& overflow, std::ostream* out) { *out << overflow.name; }
+
+class StackOverflowTest : public FaultTest, public ::testing::WithParamInterface<StackOverflowCase> {};
+
+// The walk runs down the exhausted stack, every frame one of the recursion's,
+// until its line limit: 257 lines, or 9 to a terminal.
+TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
+  TempDir dir;
+  RunOptions options = probeOptions(dir, {"stack-overflow"});
+  options.stdoutMode = GetParam().stdoutMode;
+  options.stdoutFile = dir / "stdout.txt";
+  const RunResult run = runProgram(options);
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 3 + GetParam().frameLines + 1) << run.out.substr(0, 400);
+  ASSERT_EQ(lines[0].size(), 47u) << lines[0];
+  const std::string at = lines[0].substr(37, 8);
+  EXPECT_EQ(lines[0], "An unhandled exception occurred at 0x" + at + " :");
+  EXPECT_EQ(lines[1], "EXCEPTION : Unknown Run-Time error : 202");
+  EXPECT_EQ(lines[2], "  0x" + at);
+  const auto faultAddress = traceAddress(lines[2]);
+  ASSERT_TRUE(faultAddress);
+  EXPECT_TRUE(probeSymbols().contains("recurseWithoutEnd", *faultAddress)) << lines[2];
+  const auto returnAddress = traceAddress(lines[3]);
+  ASSERT_TRUE(returnAddress) << lines[3];
+  EXPECT_TRUE(probeSymbols().contains("recurseWithoutEnd", *returnAddress)) << lines[3];
+  for (std::size_t i = 3; i < 3 + GetParam().frameLines; ++i) EXPECT_EQ(lines[i], lines[3]) << "line " << i + 1;
+  EXPECT_EQ(lines.back(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StackOverflowTest,
+                         ::testing::Values(StackOverflowCase{StdoutMode::Pipe, "Pipe", 257},
+                                           StackOverflowCase{StdoutMode::File, "File", 257},
+                                           StackOverflowCase{StdoutMode::Terminal, "Terminal", 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FloatingPointCase {
+  const char* mode;
+  std::uint16_t controlWordAtError;
+};
+
+void PrintTo(const FloatingPointCase& floatingPoint, std::ostream* out) { *out << floatingPoint.mode; }
+
+class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInterface<FloatingPointCase> {};
+
+// The probe loads a control word of its own before the fault: a floating
+// point fault reinitialises the x87 unit before the error is raised, an
+// integer one leaves it alone. Bit 6 of the control word is reserved and may
+// read back as 1.
+TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset) {
+  TempDir dir;
+  const RunResult run = runProgram(probeOptions(dir, {GetParam().mode, "record-fpu"}));
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\r\nEDIVBYZERO : Division by zero\r\n"), std::string::npos) << run.out;
+
+  const auto recorded = readFile(dir / "fpu.txt");
+  ASSERT_TRUE(recorded) << "the error never reached the hook";
+  unsigned entryWord = 0, controlWord = 0, statusWord = 0;
+  ASSERT_EQ(std::sscanf(recorded->c_str(), "entry %x\nerror %x %x", &entryWord, &controlWord, &statusWord), 3)
+      << *recorded;
+  EXPECT_EQ(entryWord & ~0x40u, 0x1332u) << *recorded;
+  EXPECT_EQ(controlWord & ~0x40u, GetParam().controlWordAtError) << *recorded;
+  // No exception flag and no pending exception left over from the fault.
+  EXPECT_EQ(statusWord & 0xBFu, 0u) << *recorded;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest,
+                         ::testing::Values(FloatingPointCase{"x87-divide", 0x1332},
+                                           FloatingPointCase{"integer-divide", 0x1F32}),
+                         [](const auto& info) {
+                           std::string name = info.param.mode;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_FALSE(run.exited) << "exit code " << run.exitCode;
+  EXPECT_EQ(run.signal, signal);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(FaultTest, AFaultOnAnotherThreadIsDeclined) {
+  TempDir dir;
+  expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"second-thread"})), SIGSEGV);
+}
+
+class SignalFromAnotherProcessTest : public FaultTest, public ::testing::WithParamInterface<int> {};
+
+// A fault signal that another process sends is no fault of the program's.
+TEST_P(SignalFromAnotherProcessTest, IsDeclined) {
+  const int signal = GetParam();
+  TempDir dir;
+  RunOptions options = probeOptions(dir, {"wait-for-signal"});
+  options.timeout = 10s;
+  std::thread sender([&] {
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const auto pid = readFile(dir / "probe.pid")) {
+        ::kill(static_cast<pid_t>(std::stol(*pid)), signal);
+        return;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+  const RunResult run = runProgram(options);
+  sender.join();
+  expectEndedBySignalWithNothingWritten(run, signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
+                         ::testing::Values(SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace
+}  // namespace kelb::test
