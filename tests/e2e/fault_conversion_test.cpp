@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -310,6 +311,73 @@ TEST_P(SignalFromAnotherProcessTest, IsDeclined) {
 INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
                          ::testing::Values(SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+std::optional<std::string> findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = directory + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> valueAfter(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t start = at + key.size();
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// A debugger stops kelb as it enters the item pass, clears the pointer to the
+// cost table and lets the access violation that follows reach kelb's own
+// handler. Where the processor faulted is what the debugger saw.
+TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
+  const auto gdb = findOnPath("gdb");
+  if (!gdb) GTEST_SKIP() << "gdb is not installed";
+  TempDir dir;
+  writeFile(dir / "kelb.in", "3 5\r\n1\r\n2\r\n3\r\n");
+  RunOptions options;
+  options.workDir = dir.path();
+  options.program = *gdb;
+  options.timeout = 60s;
+  options.args = {"-batch", "-nx",
+                  "-ex", "set debuginfod enabled off",
+                  "-ex", "handle SIGSEGV stop print pass",
+                  "-ex", "break *kelb::applyItem",
+                  "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
+                  "-ex", "delete",
+                  "-ex", "set $rdi = 0",
+                  "-ex", "continue",
+                  "-ex", "printf \"fault-pc=%lx\\n\", $pc",
+                  "-ex", "continue",
+                  "-ex", "printf \"exit-code=%d\\n\", $_exitcode",
+                  KELB_BINARY};
+  const RunResult debugger = runProgram(options);
+  const std::string said = debugger.out + debugger.err;
+  if (said.find("ptrace") != std::string::npos || said.find("Operation not permitted") != std::string::npos)
+    GTEST_SKIP() << "the debugger may not trace here: " << said;
+  const auto faultPc = valueAfter(said, "fault-pc=");
+  const auto exitCode = valueAfter(said, "exit-code=");
+  ASSERT_TRUE(faultPc && exitCode) << said;
+
+  EXPECT_EQ(*exitCode, "217") << said;
+  EXPECT_EQ(readFile(dir / "kelb.stderr"), "");
+  const std::string out = readFile(dir / "kelb.stdout").value_or("");
+  const std::string at = hex8(std::stoull(*faultPc, nullptr, 16));
+  const std::string head = "An unhandled exception occurred at 0x" + at + " :\r\nEACCESSVIOLATION : Access violation\r\n  0x" + at + "\r\n";
+  ASSERT_EQ(out.substr(0, head.size()), head);
+  // One frame line for the driver, and one more when the item pass keeps a
+  // frame of its own.
+  const std::vector<std::string> lines = reportLines(out);
+  ASSERT_GE(lines.size(), 5u) << out;
+  ASSERT_LE(lines.size(), 6u) << out;
+  const auto intoEntry = traceAddress(lines[lines.size() - 2]);
+  ASSERT_TRUE(intoEntry) << out;
+  EXPECT_TRUE(SymbolTable(KELB_BINARY).contains("enterWithNullFrameLink", *intoEntry)) << out;
+  EXPECT_EQ(lines.back(), "");
+  EXPECT_EQ(readFile(dir / "kelb.out"), std::nullopt);
+}
 
 }  // namespace
 }  // namespace kelb::test
