@@ -201,6 +201,13 @@ class StackOverflowTest : public FaultTest, public ::testing::WithParamInterface
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   TempDir dir;
   RunOptions options = probeOptions(dir, {"stack-overflow"});
+  // An unlimited stack would only end when memory does.
+  options.inChild = [] {
+    const struct rlimit noCore {0, 0};
+    const struct rlimit stack {8u << 20, 8u << 20};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_STACK, &stack);
+  };
   options.stdoutMode = GetParam().stdoutMode;
   options.stdoutFile = dir / "stdout.txt";
   const RunResult run = runProgram(options);

@@ -144,9 +144,9 @@ void* faultingThread(void*) {
 
 extern "C" {
 
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 // The addition after the call keeps it from becoming a jump, and the
 // volatile padding from being optimised away.
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
 [[gnu::noinline]] int recurseWithoutEnd(int depth) {
   volatile char padding[64];
   padding[0] = static_cast<char>(depth);
