@@ -4,6 +4,7 @@
 
 #include "failure/process_state.h"
 #include "failure/run_error.h"
+#include "textio/process_state.h"
 
 namespace kelb {
 namespace {
@@ -76,6 +77,9 @@ LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
 void resumeAfterFault() {
   const PendingFault fault = pendingFaults[--pendingFaultCount];
   if (fault.resetFloatingPoint) resetFloatingPoint();
+  // A code left pending by a channel operation the fault cut short would make
+  // every write of the report a no-op.
+  ioResult = 0;
   runError(fault.code, fault.address, fault.frame);
 }
 

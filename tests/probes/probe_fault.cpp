@@ -19,6 +19,7 @@
 #include "failure/process_state.h"
 #include "failure/run_error.h"
 #include "failure/startup.h"
+#include "textio/process_state.h"
 
 // The faulting functions are written out in assembly, each with its own
 // frame and a label on the instruction that faults, so that a test can tell
@@ -199,6 +200,8 @@ void probeRoutine() {
     const std::uint16_t word = PROBE_CONTROL_WORD;
     __asm__ volatile("fldcw %0" : : "m"(word));
   }
+  // A fault between a failing channel operation and its check.
+  if (argumentCount > 2 && std::strcmp(arguments[2], "pending-io") == 0) kelb::ioResult = 106;
   for (const FaultMode& mode : modes)
     if (argumentCount > 1 && std::strcmp(arguments[1], mode.name) == 0) mode.run();
   kelb::endProgram();
