@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "textio/integer_reader.h"
+#include "textio/text_writer.h"
+#include "unit/channel_fixture.h"
+
+namespace kelb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Start { Unassigned, Closed, Input, Output, ClosedAfterUse };
+enum class Op { OpenRead, OpenWrite, Close, Read, Skip, WriteInteger, WriteLineEnd, Assign };
+
+const char* name(Start start) {
+  static const char* const names[] = {"Unassigned", "Closed", "Input", "Output", "ClosedAfterUse"};
+  return names[static_cast<int>(start)];
+}
+
+const char* name(Op op) {
+  static const char* const names[] = {"openRead", "openWrite", "closeChannel", "readInteger",
+                                      "skipLine", "writeInteger", "writeLineEnd", "assignName"};
+  return names[static_cast<int>(op)];
+}
+
+class ChannelStates : public ChannelTest {
+ protected:
+  void SetUp() override {
+    ChannelTest::SetUp();
+    file = path("data");
+  }
+
+  void enter(Start start) {
+    ioResult = 0;
+    if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) closeChannel(channel);
+    if (dropped >= 0) ::close(static_cast<int>(dropped));
+    dropped = -1;
+    writeFile(file, "42\r\n");
+    if (start == Start::Unassigned) {
+      channel.~TextChannel();
+      new (&channel) TextChannel;
+      return;
+    }
+    assignName(channel, file);
+    if (start == Start::Input || start == Start::ClosedAfterUse) openRead(channel);
+    if (start == Start::Output) openWrite(channel);
+    if (start == Start::ClosedAfterUse) closeChannel(channel);
+    ASSERT_EQ(ioResult, 0);
+  }
+
+  void apply(Op op) {
+    switch (op) {
+      case Op::OpenRead: openRead(channel); break;
+      case Op::OpenWrite: openWrite(channel); break;
+      case Op::Close: closeChannel(channel); break;
+      case Op::Read: readValue = readInteger(channel); break;
+      case Op::Skip: skipLine(channel); break;
+      case Op::WriteInteger: writeInteger(channel, 7, 0); break;
+      case Op::WriteLineEnd: writeLineEnd(channel); break;
+      case Op::Assign:
+        // assignName does not close an open channel; its handle is released here.
+        if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) dropped = channel.handle;
+        assignName(channel, file);
+        break;
+    }
+  }
+
+  std::string file;
+  std::int32_t readValue = -1;
+  platform::Handle dropped = -1;
+};
+
+TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
+  struct Row {
+    Start start;
+    Op op;
+    ChannelMode mode;
+    std::uint16_t code;
+  };
+  using M = ChannelMode;
+  const Row rows[] = {
+      {Start::Unassigned, Op::OpenRead, M::Unassigned, 102},
+      {Start::Unassigned, Op::OpenWrite, M::Unassigned, 102},
+      {Start::Unassigned, Op::Close, M::Unassigned, 103},
+      {Start::Unassigned, Op::Read, M::Unassigned, 103},
+      {Start::Unassigned, Op::WriteInteger, M::Unassigned, 103},
+      {Start::Unassigned, Op::Assign, M::Closed, 0},
+      {Start::Closed, Op::OpenRead, M::Input, 0},
+      {Start::Closed, Op::OpenWrite, M::Output, 0},
+      {Start::Closed, Op::Close, M::Closed, 103},
+      {Start::Closed, Op::Read, M::Closed, 103},
+      {Start::Closed, Op::Skip, M::Closed, 103},
+      {Start::Closed, Op::WriteInteger, M::Closed, 103},
+      {Start::Closed, Op::WriteLineEnd, M::Closed, 103},
+      {Start::Closed, Op::Assign, M::Closed, 0},
+      {Start::ClosedAfterUse, Op::OpenRead, M::Input, 0},
+      {Start::ClosedAfterUse, Op::OpenWrite, M::Output, 0},
+      {Start::ClosedAfterUse, Op::Close, M::Closed, 103},
+      {Start::Input, Op::OpenRead, M::Input, 0},
+      {Start::Input, Op::OpenWrite, M::Output, 0},
+      {Start::Input, Op::Close, M::Closed, 0},
+      {Start::Input, Op::Read, M::Input, 0},
+      {Start::Input, Op::Skip, M::Input, 0},
+      {Start::Input, Op::WriteInteger, M::Input, 105},
+      {Start::Input, Op::WriteLineEnd, M::Input, 105},
+      {Start::Input, Op::Assign, M::Closed, 0},
+      {Start::Output, Op::OpenRead, M::Input, 0},
+      {Start::Output, Op::OpenWrite, M::Output, 0},
+      {Start::Output, Op::Close, M::Closed, 0},
+      {Start::Output, Op::Read, M::Output, 104},
+      {Start::Output, Op::Skip, M::Output, 104},
+      {Start::Output, Op::WriteInteger, M::Output, 0},
+      {Start::Output, Op::WriteLineEnd, M::Output, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(name(row.start)) + " + " + name(row.op));
+    enter(row.start);
+    apply(row.op);
+    EXPECT_EQ(channel.mode, row.mode);
+    EXPECT_EQ(ioResult, row.code);
+  }
+}
+
+TEST_F(ChannelStates, PendingCodeMakesEveryOperationButAssignNameANoOp) {
+  for (Start start : {Start::Unassigned, Start::Closed, Start::Input, Start::Output, Start::ClosedAfterUse}) {
+    for (Op op : {Op::OpenRead, Op::OpenWrite, Op::Close, Op::Read, Op::Skip, Op::WriteInteger, Op::WriteLineEnd}) {
+      SCOPED_TRACE(std::string(name(start)) + " + " + name(op));
+      enter(start);
+      const ChannelMode before = channel.mode;
+      const std::int32_t pos = channel.bufferPos;
+      ioResult = 1234;
+      apply(op);
+      EXPECT_EQ(channel.mode, before);
+      EXPECT_EQ(channel.bufferPos, pos);
+      EXPECT_EQ(ioResult, 1234);
+      if (op == Op::Read) {
+        EXPECT_EQ(readValue, 0);
+      }
+    }
+    enter(start);
+    ioResult = 1234;
+    apply(Op::Assign);
+    EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    EXPECT_EQ(ioResult, 1234) << "assignName neither reads nor changes the code";
+  }
+}
+
+TEST_F(ChannelTest, PendingCodeMakesNoOsCall) {
+  assignName(channel, path("new"));
+  ioResult = 5;
+  openWrite(channel);
+  EXPECT_FALSE(fs::exists(dir / "new")) << "the file must not be created";
+  writeFile(dir / "old", "keep");
+  assignName(channel, path("old"));
+  openWrite(channel);
+  openRead(channel);
+  EXPECT_EQ(readFile(dir / "old"), "keep");
+  EXPECT_FALSE(lockedElsewhere(path("old"))) << "the file must not be opened";
+
+  ioResult = 0;
+  openRead(channel);
+  ASSERT_EQ(ioResult, 0);
+  ioResult = 5;
+  closeChannel(channel);
+  EXPECT_EQ(channel.mode, ChannelMode::Input);
+  EXPECT_TRUE(lockedElsewhere(path("old"))) << "the handle must stay open";
+}
+
+TEST_F(ChannelTest, ClosedChannelReopensUnderItsStoredName) {
+  openOutput("data");
+  writeInteger(channel, 5, 0);
+  closeChannel(channel);
+  closeChannel(channel);
+  EXPECT_EQ(ioResult, 103) << "a second close";
+  ioResult = 0;
+  openRead(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(readInteger(channel), 5);
+}
+
+TEST_F(ChannelTest, OpenOnAnOpenChannelClosesItFirst) {
+  openOutput("data");
+  writeInteger(channel, 42, 0);
+  const auto descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto before = descriptors();
+  // The pending output is written by the implicit close, and the old handle's
+  // lock is gone, or the new open would be refused.
+  openRead(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(readInteger(channel), 42);
+  openRead(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(readInteger(channel), 42) << "reading starts again at the beginning";
+}
+
+TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
+  assignName(channel, "/dev/full");
+  openWrite(channel);
+  ASSERT_EQ(ioResult, 0);
+  const platform::Handle device = channel.handle;
+  writeInteger(channel, 5, 0);
+  openRead(channel);
+  EXPECT_EQ(ioResult, 101);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  ::close(static_cast<int>(device));
+}
+
+TEST_F(ChannelTest, NameIsStoredWithBackslashesAndStillFound) {
+  fs::create_directory(dir / "sub");
+  writeFile(dir / "sub" / "data", "9");
+  assignName(channel, path("sub") + "/data");
+  openRead(channel);
+  ASSERT_EQ(ioResult, 0);
+  const std::string_view stored(channel.name, channel.nameLength);
+  EXPECT_EQ(stored.find('/'), std::string_view::npos) << stored;
+  EXPECT_NE(stored.find("\\sub\\data"), std::string_view::npos) << stored;
+  EXPECT_EQ(readInteger(channel), 9);
+
+  // A failed open keeps the changed name too.
+  closeChannel(channel);
+  assignName(channel, path("sub") + "/none");
+  openRead(channel);
+  EXPECT_EQ(ioResult, 2);
+  EXPECT_EQ(std::string_view(channel.name, channel.nameLength).find('/'), std::string_view::npos);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+}
+
+TEST_F(ChannelTest, NameOf255BytesOpensAndALongerOneIsNeverCut) {
+  const std::string prefix = path("");
+  ASSERT_LT(prefix.size(), 200u) << "the temp dir's path leaves no room for the case";
+  const std::string longest = prefix + std::string(255 - prefix.size(), 'n');
+  ASSERT_EQ(longest.size(), 255u);
+  writeFile(longest, "1");
+
+  assignName(channel, longest);
+  openRead(channel);
+  EXPECT_EQ(ioResult, 0);
+  closeChannel(channel);
+
+  // Cut to 255 bytes, this name would find the file above.
+  assignName(channel, longest + "x");
+  openRead(channel);
+  EXPECT_EQ(ioResult, 3);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  ioResult = 0;
+  openWrite(channel);
+  EXPECT_EQ(ioResult, 3);
+  EXPECT_EQ(readFile(longest), "1");
+}
+
+TEST_F(ChannelStates, OsFailuresGiveTheirCodesAndLeaveTheFileAlone) {
+  struct Row {
+    const char* what;
+    Op op;
+    std::function<void(const fs::path&)> prepare;  // makes dir/"target" what the row needs
+    std::uint16_t code;
+  };
+  int lockHolder = -1;
+  const auto holdLock = [&lockHolder](const fs::path& target) {
+    writeFile(target, "held");
+    lockHolder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lockHolder, 0);
+    ASSERT_EQ(::flock(lockHolder, LOCK_EX | LOCK_NB), 0);
+  };
+  const auto readOnly = [](const fs::path& target) {
+    writeFile(target, "read-only");
+    ::chmod(target.c_str(), 0444);
+  };
+  const Row rows[] = {
+      {"missing file", Op::OpenRead, [](const fs::path&) {}, 2},
+      {"directory", Op::OpenRead, [](const fs::path& t) { fs::create_directory(t); }, 5},
+      {"directory", Op::OpenWrite, [](const fs::path& t) { fs::create_directory(t); }, 5},
+      {"locked elsewhere", Op::OpenRead, holdLock, 5},
+      {"locked elsewhere", Op::OpenWrite, holdLock, 5},
+      {"read-only", Op::OpenWrite, readOnly, 5},
+      {"read-only", Op::OpenRead, readOnly, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " + " + name(row.op));
+    TempDir rowDir;
+    const fs::path target = rowDir / "target";
+    row.prepare(target);
+    const auto before = fs::is_regular_file(target) ? readFile(target) : std::nullopt;
+    assignName(channel, target.string());
+    apply(row.op);
+    EXPECT_EQ(ioResult, row.code);
+    EXPECT_EQ(channel.mode, row.code == 0 ? ChannelMode::Input : ChannelMode::Closed);
+    if (before) {
+      EXPECT_EQ(readFile(target), before) << "not truncated";
+    }
+    ioResult = 0;
+    if (channel.mode == ChannelMode::Input) closeChannel(channel);
+    if (lockHolder >= 0) ::close(lockHolder);
+    lockHolder = -1;
+  }
+}
+
+TEST_F(ChannelTest, MissingDirectoryOnThePathGivesCode3) {
+  writeFile(dir / "file", "");
+  for (const std::string& name : {path("nodir") + "/x", path("file") + "/x"}) {
+    SCOPED_TRACE(name);
+    assignName(channel, name);
+    openRead(channel);
+    EXPECT_EQ(ioResult, 3);
+    ioResult = 0;
+    openWrite(channel);
+    EXPECT_EQ(ioResult, 3);
+    ioResult = 0;
+  }
+  EXPECT_FALSE(fs::exists(dir / "nodir"));
+}
+
+TEST_F(ChannelTest, OpenWriteTruncatesAnExistingFileAtOnce) {
+  writeFile(dir / "kelb.out", "an older output that is longer");
+  openOutput();
+  EXPECT_EQ(fs::file_size(dir / "kelb.out"), 0u);
+}
+
+TEST_F(ChannelTest, OpenFileIsHeldAgainstOthersUntilClosed) {
+  writeFile(dir / "kelb.in", "1");
+  openInput("1");
+  EXPECT_TRUE(lockedElsewhere(path("kelb.in")));
+  closeChannel(channel);
+  EXPECT_FALSE(lockedElsewhere(path("kelb.in")));
+  openOutput();
+  EXPECT_TRUE(lockedElsewhere(path("kelb.out")));
+  closeChannel(channel);
+  EXPECT_FALSE(lockedElsewhere(path("kelb.out")));
+}
+
+TEST_F(ChannelTest, CharacterDeviceFlushesEachLineAndIsNeverClosed) {
+  assignName(channel, "/dev/null");
+  openWrite(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_TRUE(channel.flushEachLine);
+  const platform::Handle device = channel.handle;
+  closeChannel(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  EXPECT_TRUE(descriptorOpen(device));
+  ::close(static_cast<int>(device));
+
+  openOutput();
+  EXPECT_FALSE(channel.flushEachLine) << "a regular file";
+}
+
+TEST_F(ChannelTest, CloseReportsAFailedFlushAndStillReleasesTheChannel) {
+  for (const bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "bytes pending" : "nothing pending");
+    assignName(channel, "/dev/full");
+    openWrite(channel);
+    ASSERT_EQ(ioResult, 0);
+    const platform::Handle device = channel.handle;
+    if (pending) writeText(channel, "12", 0);
+    closeChannel(channel);
+    // 112 is the disk-full error itself; bytes that were lost make it 101.
+    EXPECT_EQ(ioResult, pending ? 101 : 112);
+    EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    EXPECT_EQ(channel.bufferPos, 0);
+    ioResult = 0;
+    ::close(static_cast<int>(device));
+  }
+}
+
+TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
+  int input[2];
+  int output[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(output), 0);
+  ASSERT_EQ(::write(input[1], "4 5", 3), 3);
+  ::close(input[1]);
+  const int device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  stdInputHandle = input[0];
+  stdOutputHandle = output[1];
+
+  assignName(channel, "");
+  openRead(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(channel.handle, input[0]);
+  EXPECT_EQ(readInteger(channel), 4);
+  closeChannel(channel);
+  EXPECT_EQ(channel.handle, input[0]) << "a standard handle stays with the channel";
+  EXPECT_TRUE(descriptorOpen(input[0]));
+
+  openWrite(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(channel.handle, output[1]);
+  EXPECT_FALSE(channel.flushEachLine) << "a pipe is no character device";
+  writeText(channel, "ok", 0);
+  closeChannel(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_TRUE(descriptorOpen(output[1]));
+  char got[3] = {};
+  EXPECT_EQ(::read(output[0], got, sizeof got), 2);
+  EXPECT_EQ(std::string(got, 2), "ok");
+
+  stdOutputHandle = device;
+  openWrite(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_TRUE(channel.flushEachLine) << "standard output on a character device";
+  closeChannel(channel);
+  EXPECT_TRUE(descriptorOpen(device));
+
+  for (const int fd : {input[0], output[0], output[1], device}) ::close(fd);
+}
+
+TEST(MapOsError, TurnsOsErrorsIntoResultCodes) {
+  const std::pair<std::uint32_t, std::uint16_t> rows[] = {
+      {2, 2}, {3, 3}, {5, 5}, {18, 18}, {19, 150}, {20, 151}, {30, 161}, {31, 162},
+      {32, 5}, {33, 33}, {112, 112}, {65535, 65535}, {65536 + 53, 53},
+  };
+  for (const auto& [osError, code] : rows) {
+    lastOsError = osError;
+    mapOsError();
+    EXPECT_EQ(ioResult, code) << osError;
+    EXPECT_EQ(lastOsError, 0u);
+  }
+  ioResult = 0;
+}
+
+}  // namespace
+}  // namespace kelb::test
