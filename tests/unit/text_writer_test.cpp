@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "textio/text_writer.h"
+#include "unit/channel_fixture.h"
+
+namespace kelb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextWriter : public ChannelTest {
+ protected:
+  std::uintmax_t written() const { return fs::file_size(dir / "kelb.out"); }
+
+  std::string closeAndRead() {
+    closeChannel(channel);
+    EXPECT_EQ(ioResult, 0);
+    return readFile(dir / "kelb.out").value_or("<missing>");
+  }
+};
+
+TEST_F(TextWriter, TwoLineOutputHasItsExactBytes) {
+  openOutput();
+  writeInteger(channel, 3, 0);
+  writeLineEnd(channel);
+  writeInteger(channel, 12, 0);
+  writeLineEnd(channel);
+  EXPECT_EQ(closeAndRead(), "3\r\n12\r\n");
+}
+
+TEST_F(TextWriter, WidthPadsOnTheLeftAndNeverCuts) {
+  struct Row {
+    std::int32_t value;
+    std::int32_t width;
+    std::string text;
+  };
+  const Row rows[] = {
+      {-5, 4, "  -5"},
+      {123, 1, "123"},
+      {123, 3, "123"},
+      {7, 0, "7"},
+      {7, -3, "7"},
+      {7, INT32_MIN, "7"},
+      {INT32_MIN, 12, " -2147483648"},
+      {0, 2, " 0"},
+      {5, 300, std::string(299, ' ') + "5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.value) + " width " + std::to_string(row.width));
+    openOutput();
+    writeInteger(channel, row.value, row.width);
+    EXPECT_EQ(closeAndRead(), row.text);
+  }
+  openOutput();
+  writeText(channel, "ab", 5);
+  writeText(channel, "cd", -1);
+  EXPECT_EQ(closeAndRead(), "   abcd");
+}
+
+TEST_F(TextWriter, SpacesOfAWideFieldCrossABufferFlush) {
+  openOutput();
+  writeInteger(channel, 5, 300);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(written(), 256u) << "one full buffer went out";
+  EXPECT_EQ(channel.bufferPos, 44);
+  EXPECT_EQ(closeAndRead(), std::string(299, ' ') + "5");
+}
+
+TEST_F(TextWriter, ExactlyFullBufferWaitsForTheNextByte) {
+  openOutput();
+  writeText(channel, std::string(252, 'x'), 0);
+  writeInteger(channel, 1234, 0);
+  EXPECT_EQ(channel.bufferPos, 256);
+  EXPECT_EQ(written(), 0u) << "nothing flushed while the bytes still fit";
+  writeLineEnd(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(written(), 256u);
+  EXPECT_EQ(channel.bufferPos, 2) << "the CR LF stays pending";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(channel.buffer), 2), "\r\n");
+  EXPECT_EQ(closeAndRead(), std::string(252, 'x') + "1234\r\n");
+}
+
+TEST_F(TextWriter, OutputReachesTheFileInOneWriteAtClose) {
+  openOutput();
+  const WriteCounters before = threadWriteCounters();
+  ASSERT_GE(before.calls, 0) << "no write accounting in /proc/thread-self/io";
+  writeInteger(channel, 3, 0);
+  writeLineEnd(channel);
+  writeInteger(channel, 12, 0);
+  writeLineEnd(channel);
+  const WriteCounters beforeClose = threadWriteCounters();
+  EXPECT_EQ(beforeClose.calls, before.calls) << "nothing reaches the OS before the close";
+  EXPECT_EQ(written(), 0u);
+  closeChannel(channel);
+  const WriteCounters after = threadWriteCounters();
+  EXPECT_EQ(after.calls - beforeClose.calls, 1);
+  EXPECT_EQ(after.bytes - beforeClose.bytes, 7) << "all of \"3\\r\\n12\\r\\n\" at once";
+  EXPECT_EQ(readFile(dir / "kelb.out"), "3\r\n12\r\n");
+}
+
+TEST_F(TextWriter, CloseWithNothingPendingStillWritesOnce) {
+  openOutput();
+  const WriteCounters before = threadWriteCounters();
+  closeChannel(channel);
+  const WriteCounters after = threadWriteCounters();
+  EXPECT_EQ(after.calls - before.calls, 1);
+  EXPECT_EQ(after.bytes - before.bytes, 0);
+  EXPECT_EQ(ioResult, 0);
+}
+
+TEST_F(TextWriter, TerminalGetsEachLineAtItsLineEnd) {
+  int master = -1;
+  int slave = -1;
+  struct termios raw {};
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+  const std::string terminal = ::ttyname(slave);
+  assignName(channel, terminal);
+  openWrite(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_TRUE(channel.flushEachLine);
+  const platform::Handle device = channel.handle;
+
+  const auto waiting = [master](int timeoutMs) {
+    struct pollfd fd {master, POLLIN, 0};
+    return ::poll(&fd, 1, timeoutMs) == 1;
+  };
+  writeInteger(channel, 5, 0);
+  EXPECT_FALSE(waiting(0)) << "the number alone stays pending";
+  writeLineEnd(channel);
+  EXPECT_EQ(channel.bufferPos, 0);
+  ASSERT_TRUE(waiting(1000));
+  char got[8] = {};
+  EXPECT_EQ(std::string(got, static_cast<std::size_t>(::read(master, got, sizeof got))), "5\r\n");
+
+  closeChannel(channel);
+  EXPECT_TRUE(descriptorOpen(device)) << "a terminal is never closed";
+  for (const int fd : {static_cast<int>(device), master, slave}) ::close(fd);
+}
+
+TEST_F(TextWriter, RegularFileKeepsTheLineEndPending) {
+  openOutput();
+  writeInteger(channel, 5, 0);
+  writeLineEnd(channel);
+  EXPECT_EQ(channel.bufferPos, 3);
+  EXPECT_EQ(written(), 0u);
+}
+
+TEST_F(TextWriter, WrongModeAppendsNothing) {
+  openInput("1 2");
+  const std::int32_t pos = channel.bufferPos;
+  writeInteger(channel, 7, 0);
+  EXPECT_EQ(ioResult, 105);
+  ioResult = 0;
+  writeText(channel, "x", 3);
+  EXPECT_EQ(ioResult, 105);
+  ioResult = 0;
+  writeLineEnd(channel);
+  EXPECT_EQ(ioResult, 105);
+  ioResult = 0;
+  EXPECT_EQ(channel.bufferPos, pos);
+  EXPECT_EQ(channel.bufferEnd, 0);
+  closeChannel(channel);
+  EXPECT_EQ(readFile(dir / "kelb.in"), "1 2");
+
+  writeText(channel, "x", 0);
+  EXPECT_EQ(ioResult, 103) << "closed";
+  ioResult = 0;
+  EXPECT_EQ(channel.bufferPos, 0);
+  TextChannel unassigned;
+  writeLineEnd(unassigned);
+  EXPECT_EQ(ioResult, 103) << "unassigned";
+  EXPECT_EQ(unassigned.bufferPos, 0);
+}
+
+TEST_F(TextWriter, PendingCodeWritesNothing) {
+  openOutput();
+  writeText(channel, "ab", 0);
+  ioResult = 2;
+  writeInteger(channel, 7, 9);
+  writeText(channel, "cd", 0);
+  writeLineEnd(channel);
+  EXPECT_EQ(ioResult, 2);
+  EXPECT_EQ(channel.bufferPos, 2);
+  ioResult = 0;
+  EXPECT_EQ(closeAndRead(), "ab");
+}
+
+class FullDevice : public ChannelTest {
+ protected:
+  void SetUp() override {
+    ChannelTest::SetUp();
+    assignName(channel, "/dev/full");
+    openWrite(channel);
+    ASSERT_EQ(ioResult, 0);
+    device = channel.handle;
+  }
+  void TearDown() override {
+    ChannelTest::TearDown();
+    ::close(static_cast<int>(device));
+  }
+  platform::Handle device = -1;
+};
+
+TEST_F(FullDevice, FailedFlushInsideAnAppendDropsTheBufferAndGoesOn) {
+  writeText(channel, std::string(300, 'x'), 0);
+  EXPECT_EQ(ioResult, 101);
+  EXPECT_EQ(channel.bufferPos, 44) << "the rest went into the emptied buffer";
+  writeInteger(channel, 5, 0);
+  EXPECT_EQ(channel.bufferPos, 44) << "and the next write does nothing";
+}
+
+TEST_F(FullDevice, LineEndFlushesEvenAfterItsAppendFailed) {
+  writeText(channel, std::string(255, 'x'), 0);
+  ASSERT_EQ(ioResult, 0);
+  const WriteCounters before = threadWriteCounters();
+  writeLineEnd(channel);
+  const WriteCounters after = threadWriteCounters();
+  EXPECT_EQ(ioResult, 101);
+  EXPECT_EQ(after.calls - before.calls, 2) << "the flush for room, then the flush of the line";
+  EXPECT_EQ(channel.bufferPos, 0);
+}
+
+}  // namespace
+}  // namespace kelb::test
