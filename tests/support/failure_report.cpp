@@ -1,0 +1,103 @@
+#include "support/failure_report.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "support/process_runner.h"
+#include "support/symbols.h"
+
+namespace kelb::test {
+namespace {
+
+// Runs a binary tool of the toolchain on kelb and returns what it printed.
+std::string toolOutput(const std::string& command, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "exec " + command + " \"$@\"", "sh"};
+  options.args.insert(options.args.end(), args.begin(), args.end());
+  const RunResult run = runProgram(options);
+  EXPECT_TRUE(run.exited && run.exitCode == 0) << command << ": " << run.err;
+  return run.out;
+}
+
+std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t next; (next = text.find(end, at)) != std::string::npos; at = next + end.size())
+    lines.push_back(text.substr(at, next - at));
+  if (at != text.size()) lines.push_back(text.substr(at));
+  return lines;
+}
+
+bool isHex8(const std::string& digits) {
+  return digits.size() == 8 && digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+std::string baseNameAndLine(const std::string& location) {
+  std::string trimmed = location.substr(0, location.find(' '));  // drops " (discriminator n)"
+  const std::size_t slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<ReportAddresses> parseFailureReport(const std::string& out, const std::string& kindLine) {
+  const std::string prefix = "An unhandled exception occurred at 0x";
+  const std::vector<std::string> lines = splitLines(out, "\r\n");
+  const bool allEnded = out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0;
+  if (lines.size() != 5 || !allEnded || lines[4] != "" || lines[0].rfind(prefix, 0) != 0 ||
+      lines[0].size() != prefix.size() + 10 || lines[0].substr(prefix.size() + 8) != " :" ||
+      lines[2].size() != 12 || lines[2].rfind("  0x", 0) != 0 || lines[3].size() != 12 ||
+      lines[3].rfind("  0x", 0) != 0) {
+    ADD_FAILURE() << "not a five-line failure report:\n" << out;
+    return std::nullopt;
+  }
+  ReportAddresses addresses{lines[0].substr(prefix.size(), 8), lines[3].substr(4)};
+  EXPECT_TRUE(isHex8(addresses.failure)) << lines[0];
+  EXPECT_TRUE(isHex8(addresses.caller)) << lines[3];
+  EXPECT_EQ(lines[1], kindLine);
+  EXPECT_EQ(lines[2].substr(4), addresses.failure) << "lines 1 and 3 carry the same address";
+  return addresses;
+}
+
+std::string sourceLineOf(std::uint64_t address) {
+  std::ostringstream hex;
+  hex << "0x" << std::hex << address;
+  std::string location = toolOutput("addr2line", {"-e", KELB_BINARY, hex.str()});
+  if (!location.empty() && location.back() == '\n') location.pop_back();
+  return baseNameAndLine(location);
+}
+
+std::string sourceLineOf(CheckSite site) {
+  std::ifstream source(std::string(KELB_SOURCE_DIR) + "/src/driver/driver.cpp");
+  EXPECT_TRUE(source.good());
+  int seen = 0;
+  int number = 0;
+  for (std::string line; std::getline(source, line);) {
+    ++number;
+    const std::size_t code = line.find_first_not_of(' ');
+    if (code == std::string::npos || line.compare(code, 2, "//") == 0) continue;
+    if (line.find(std::string(site.call) + "(") != std::string::npos && seen++ == site.ordinal)
+      return "driver.cpp:" + std::to_string(number);
+  }
+  ADD_FAILURE() << "driver.cpp has no call " << site.ordinal << " of " << site.call;
+  return {};
+}
+
+std::uint64_t addressValue(const std::string& hexDigits) { return std::stoull(hexDigits, nullptr, 16); }
+
+void expectFailureReport(const std::string& out, const std::string& kindLine, CheckSite site) {
+  const std::optional<ReportAddresses> addresses = parseFailureReport(out, kindLine);
+  if (!addresses) return;
+  const std::uint64_t failure = addressValue(addresses->failure);
+  const std::uint64_t caller = addressValue(addresses->caller);
+  const auto driver = symbolOf(KELB_BINARY, "_ZN4kelb9runDriverEv");
+  const auto entry = symbolOf(KELB_BINARY, "enterWithNullFrameLink");
+  ASSERT_TRUE(driver && entry) << "symbols missing from " << KELB_BINARY;
+  EXPECT_TRUE(driver->contains(failure)) << addresses->failure << " lies outside kelb::runDriver";
+  EXPECT_TRUE(entry->contains(caller)) << addresses->caller << " lies outside enterWithNullFrameLink";
+  // A return address: the instruction before it is the call of the check.
+  EXPECT_EQ(sourceLineOf(failure - 1), sourceLineOf(site)) << site.call << " #" << site.ordinal;
+}
+
+}  // namespace kelb::test

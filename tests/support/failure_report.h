@@ -1,0 +1,55 @@
+// Checks of the five-line failure report that kelb writes when a driver
+// check fires, against the binary's own symbol table and line information.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelb::test {
+
+// A driver check site: the n-th (0-based) call of `call` in the driver's
+// source, counted in source order.
+struct CheckSite {
+  const char* call;
+  int ordinal;
+};
+
+inline constexpr CheckSite OPEN_INPUT{"CHECK_IO", 0};
+inline constexpr CheckSite FIRST_LINE{"CHECK_IO", 1};
+inline constexpr CheckSite ITEM_LINE{"CHECK_IO", 2};
+inline constexpr CheckSite CLOSE_INPUT{"CHECK_IO", 3};
+inline constexpr CheckSite OPEN_OUTPUT{"CHECK_IO", 4};
+inline constexpr CheckSite COUNT_LINE{"CHECK_IO", 5};
+inline constexpr CheckSite COST_LINE{"CHECK_IO", 6};
+inline constexpr CheckSite CLOSE_OUTPUT{"CHECK_IO", 7};
+inline constexpr CheckSite ITEM_COUNT_RANGE{"RAISE_RANGE_ERROR", 0};
+inline constexpr CheckSite SEARCH_RANGE{"RAISE_RANGE_ERROR", 1};
+
+// The two addresses of a report, as the hexadecimal digits it prints.
+struct ReportAddresses {
+  std::string failure;  // lines 1 and 3
+  std::string caller;   // line 4, the driver's return address
+};
+
+// Checks the report's bytes: line 1 "An unhandled exception occurred at 0x" A
+// " :", line 2 the kind line, line 3 "  0x" A, line 4 "  0x" R, line 5 empty,
+// every line ended by CR LF, A and R eight upper-case hexadecimal digits.
+std::optional<ReportAddresses> parseFailureReport(const std::string& out, const std::string& kindLine);
+
+// "file:line" of the instruction at the address, from the binary's line table.
+std::string sourceLineOf(std::uint64_t address);
+
+// "file:line" of a check site in the driver's source.
+std::string sourceLineOf(CheckSite site);
+
+std::uint64_t addressValue(const std::string& hexDigits);
+
+// The whole check of a failure report: its bytes, A inside kelb::runDriver
+// at the given check site, and R inside enterWithNullFrameLink.
+void expectFailureReport(const std::string& out, const std::string& kindLine, CheckSite site);
+
+}  // namespace kelb::test
