@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/failure_report.h"
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+namespace kelb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
+const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
+
+// An exclusive lock held by this process, the other process from kelb's view,
+// on a descriptor that kelb does not inherit.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldLock() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+enum class Output {
+  Absent,     // no kelb.out exists afterwards
+  Prior,      // kelb.out still holds what it held before the run
+  Directory,  // kelb.out is still the directory it was
+  Link,       // kelb.out is still the symbolic link it was
+  Holds,      // kelb.out holds `outputBytes`
+};
+
+struct FileFailure {
+  const char* name;
+  std::function<std::unique_ptr<HeldLock>(const fs::path& dir, RunOptions& options)> prepare;
+  std::string kindLine;
+  CheckSite site;
+  Output output;
+  std::string outputBytes = {};
+};
+
+void PrintTo(const FileFailure& failure, std::ostream* out) { *out << failure.name; }
+
+using Prepared = std::unique_ptr<HeldLock>;
+
+// Prepares kelb.in with these bytes and, optionally, an existing kelb.out.
+auto withInput(std::string bytes, bool priorOutput = false) {
+  return [bytes, priorOutput](const fs::path& dir, RunOptions&) -> Prepared {
+    writeFile(dir / "kelb.in", bytes);
+    if (priorOutput) writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    return nullptr;
+  };
+}
+
+const std::string NOT_FOUND = "EINOUTERROR : File not found";
+const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
+const std::string INVALID_INPUT = "EINOUTERROR : Invalid input";
+const std::string DISK_FULL = "EINOUTERROR : Disk Full";
+
+const FileFailure fileFailures[] = {
+    {"InputMissing", [](const fs::path&, RunOptions&) -> Prepared { return nullptr; }, NOT_FOUND, OPEN_INPUT,
+     Output::Absent},
+    {"InputMissingOutputKept",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return nullptr;
+     },
+     NOT_FOUND, OPEN_INPUT, Output::Prior},
+    {"InputIsADirectory",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       fs::create_directory(dir / "kelb.in");
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return nullptr;
+     },
+     ACCESS_DENIED, OPEN_INPUT, Output::Prior},
+    {"InputLockedByAnotherProcess",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return std::make_unique<HeldLock>(dir / "kelb.in");
+     },
+     ACCESS_DENIED, OPEN_INPUT, Output::Prior},
+    {"MalformedItemCount", withInput("x 5\r\n", true), INVALID_INPUT, FIRST_LINE, Output::Prior},
+    {"MalformedCostLimit", withInput("1 5y\r\n4\r\n", true), INVALID_INPUT, FIRST_LINE, Output::Prior},
+    {"MalformedItemValue", withInput("2 9\r\n4\r\n0x5\r\n", true), INVALID_INPUT, ITEM_LINE, Output::Prior},
+    {"EmptyInput", withInput("", true), INVALID_INPUT, FIRST_LINE, Output::Prior},
+    {"InputEndsAfterTheItemCount", withInput("3", true), INVALID_INPUT, FIRST_LINE, Output::Prior},
+    {"InputEndsAfterTheFirstLine", withInput("3 5\r\n", true), INVALID_INPUT, ITEM_LINE, Output::Prior},
+    {"InputEndsAfterAnItemLine", withInput("3 5\r\n2\r\n1", true), INVALID_INPUT, ITEM_LINE, Output::Prior},
+    {"OutputIsADirectory",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       fs::create_directory(dir / "kelb.out");
+       return nullptr;
+     },
+     ACCESS_DENIED, OPEN_OUTPUT, Output::Directory},
+    {"OutputIsReadOnlyEvenForRoot",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       ::chmod((dir / "kelb.out").c_str(), 0444);
+       return nullptr;
+     },
+     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    {"OutputLockedByAnotherProcessIsNotTruncated",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return std::make_unique<HeldLock>(dir / "kelb.out");
+     },
+     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    // A character device flushes at each line end, so the first one fails.
+    {"OutputIsAFullDevice",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       fs::create_symlink("/dev/full", dir / "kelb.out");
+       return nullptr;
+     },
+     DISK_FULL, COUNT_LINE, Output::Link},
+    // A regular file gets its bytes only at the close, where the write falls short.
+    {"ShortWriteAtClose",
+     [](const fs::path& dir, RunOptions& options) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       options.fileSizeLimit = 3;
+       return nullptr;
+     },
+     DISK_FULL, CLOSE_OUTPUT, Output::Holds, "2\r\n"},
+    {"NoRoomAtAllAtClose",
+     [](const fs::path& dir, RunOptions& options) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       options.fileSizeLimit = 0;
+       return nullptr;
+     },
+     DISK_FULL, CLOSE_OUTPUT, Output::Holds, ""},
+};
+
+class FileFailures : public ::testing::TestWithParam<FileFailure> {};
+
+TEST_P(FileFailures, ReportTheFailureAndLeaveKelbOutAsExpected) {
+  const FileFailure& failure = GetParam();
+  TempDir dir;
+  RunOptions options;
+  options.workDir = dir.path();
+  const Prepared held = failure.prepare(dir.path(), options);
+  const auto inputBefore = fs::is_regular_file(dir / "kelb.in") ? readFile(dir / "kelb.in") : std::nullopt;
+
+  const RunResult run = runProgram(options);
+
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  expectFailureReport(run.out, failure.kindLine, failure.site);
+  if (inputBefore) {
+    EXPECT_EQ(readFile(dir / "kelb.in"), inputBefore);
+  }
+
+  const fs::path out = dir / "kelb.out";
+  switch (failure.output) {
+    case Output::Absent:
+      EXPECT_FALSE(fs::exists(fs::symlink_status(out)));
+      break;
+    case Output::Prior:
+      EXPECT_EQ(readFile(out), PRIOR_OUTPUT);
+      break;
+    case Output::Directory:
+      EXPECT_TRUE(fs::is_directory(out));
+      EXPECT_TRUE(fs::is_empty(out));
+      break;
+    case Output::Link:
+      EXPECT_TRUE(fs::is_symlink(out));
+      EXPECT_EQ(fs::read_symlink(out), "/dev/full");
+      break;
+    case Output::Holds:
+      EXPECT_EQ(readFile(out), failure.outputBytes);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealConditions, FileFailures, ::testing::ValuesIn(fileFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelb::test
