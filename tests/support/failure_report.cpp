@@ -86,6 +86,22 @@ std::string sourceLineOf(CheckSite site) {
 
 std::uint64_t addressValue(const std::string& hexDigits) { return std::stoull(hexDigits, nullptr, 16); }
 
+std::vector<std::uint64_t> callReturnAddresses(const std::string& function, const std::string& callee) {
+  std::istringstream lines(
+      toolOutput("objdump", {"-d", "--no-show-raw-insn", "--disassemble=" + function, KELB_BINARY}));
+  std::vector<std::uint64_t> found;
+  bool callPending = false;
+  for (std::string line; std::getline(lines, line);) {
+    // Instruction lines read "  4012c2:\tcall   401660 <name>".
+    const std::size_t colon = line.find(":\t");
+    if (colon == std::string::npos) continue;
+    const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
+    if (callPending) found.push_back(address);
+    callPending = line.find("call") != std::string::npos && line.find("<" + callee + ">") != std::string::npos;
+  }
+  return found;
+}
+
 void expectFailureReport(const std::string& out, const std::string& kindLine, CheckSite site) {
   const std::optional<ReportAddresses> addresses = parseFailureReport(out, kindLine);
   if (!addresses) return;

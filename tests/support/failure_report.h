@@ -48,6 +48,10 @@ std::string sourceLineOf(CheckSite site);
 
 std::uint64_t addressValue(const std::string& hexDigits);
 
+// The return addresses of every direct call of `callee` inside `function`
+// (both mangled names), from the binary's disassembly.
+std::vector<std::uint64_t> callReturnAddresses(const std::string& function, const std::string& callee);
+
 // The whole check of a failure report: its bytes, A inside kelb::runDriver
 // at the given check site, and R inside enterWithNullFrameLink.
 void expectFailureReport(const std::string& out, const std::string& kindLine, CheckSite site);
