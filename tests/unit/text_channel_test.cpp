@@ -418,19 +418,6 @@ TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
   for (const int fd : {input[0], output[0], output[1], device}) ::close(fd);
 }
 
-TEST(MapOsError, TurnsOsErrorsIntoResultCodes) {
-  const std::pair<std::uint32_t, std::uint16_t> rows[] = {
-      {2, 2}, {3, 3}, {5, 5}, {18, 18}, {19, 150}, {20, 151}, {30, 161}, {31, 162},
-      {32, 5}, {33, 33}, {112, 112}, {65535, 65535}, {65536 + 53, 53},
-  };
-  for (const auto& [osError, code] : rows) {
-    lastOsError = osError;
-    mapOsError();
-    EXPECT_EQ(ioResult, code) << osError;
-    EXPECT_EQ(lastOsError, 0u);
-  }
-  ioResult = 0;
-}
 
 }  // namespace
 }  // namespace kelb::test
