@@ -107,8 +107,9 @@ void expectFailureReport(const std::string& out, const std::string& kindLine, Ch
   if (!addresses) return;
   const std::uint64_t failure = addressValue(addresses->failure);
   const std::uint64_t caller = addressValue(addresses->caller);
-  const auto driver = symbolOf(KELB_BINARY, "_ZN4kelb9runDriverEv");
-  const auto entry = symbolOf(KELB_BINARY, "enterWithNullFrameLink");
+  // Looked up once: the binary does not change while the tests run.
+  static const auto driver = symbolOf(KELB_BINARY, "_ZN4kelb9runDriverEv");
+  static const auto entry = symbolOf(KELB_BINARY, "enterWithNullFrameLink");
   ASSERT_TRUE(driver && entry) << "symbols missing from " << KELB_BINARY;
   EXPECT_TRUE(driver->contains(failure)) << addresses->failure << " lies outside kelb::runDriver";
   EXPECT_TRUE(entry->contains(caller)) << addresses->caller << " lies outside enterWithNullFrameLink";

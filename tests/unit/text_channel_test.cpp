@@ -418,6 +418,5 @@ TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
   for (const int fd : {input[0], output[0], output[1], device}) ::close(fd);
 }
 
-
 }  // namespace
 }  // namespace kelb::test
