@@ -163,6 +163,22 @@ TEST_F(IntegerReader, RefillsTakeWholeBuffersFromAFile) {
   EXPECT_EQ(channel.bufferEnd, 0) << "the second refill meets the end of the data";
 }
 
+TEST_F(IntegerReader, RefillsFromAPipeGatherPiecesIntoAWholeBuffer) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string fifo = path("kelb.in");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FifoWriter writer(fifo, "1" + spaces(297) + "2 ", 7);
+  assignName(channel, fifo);
+  openRead(channel);
+  ASSERT_EQ(ioResult, 0);
+  EXPECT_EQ(readInteger(channel), 1);
+  EXPECT_EQ(channel.bufferEnd, 256) << "the first fill waits for 256 bytes";
+  EXPECT_EQ(readInteger(channel), 2);
+  EXPECT_EQ(channel.bufferEnd, 44) << "the second fill ends where the writer has gone";
+  EXPECT_EQ(readInteger(channel), 0);
+  EXPECT_EQ(ioResult, 0) << "a separator was left at the end";
+}
+
 TEST_F(IntegerReader, WrongModeSetsItsCodeAndConsumesNothing) {
   // Output: 104, and nothing joins the pending output.
   openOutput();
