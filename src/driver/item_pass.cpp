@@ -1,9 +1,21 @@
 #include "driver/item_pass.h"
 
+// The reference must stay one entry at a time even where the optimiser could
+// vectorise it.
+#if defined(__clang__)
+#define KELB_SCALAR_FUNCTION
+#define KELB_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define KELB_SCALAR_FUNCTION __attribute__((optimize("no-tree-vectorize")))
+#define KELB_SCALAR_LOOP
+#endif
+
 namespace kelb {
 
+KELB_SCALAR_FUNCTION
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
   // Downwards, so that entry i - 1 still holds its value from before this item.
+  KELB_SCALAR_LOOP
   for (std::int32_t i = j; i >= 1; --i) {
     const std::int32_t skipped = wrappingAdd(costTable[i], 1);
     const std::int32_t chosen = wrappingAdd(costTable[i - 1], itemValue);
@@ -11,10 +23,6 @@ void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::i
     if (bestTable[i] > costTable[i]) bestTable[i] = costTable[i];
   }
   costTable[0] = wrappingAdd(costTable[0], 1);
-}
-
-void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  applyItemReference(costTable, bestTable, j, itemValue);
 }
 
 }  // namespace kelb

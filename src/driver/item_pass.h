@@ -10,9 +10,12 @@ namespace kelb {
 // costTable[i - 1] + itemValue (both from before the item), and bestTable[i]
 // takes it when it is strictly smaller; then costTable[0] counts the item.
 // Sums wrap around as signed 32-bit values. Entries above j are not touched.
+// Runs the fastest kernel this processor supports (see item_pass_targets.h);
+// every kernel gives exactly the results of applyItemReference.
 void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
-// The plain downward pass, one entry at a time.
+// The plain downward pass, one entry at a time, kept scalar: it is what the
+// kernels are checked and measured against.
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
 // Signed 32-bit addition that wraps around instead of overflowing.
