@@ -1,6 +1,6 @@
 #include "driver/item_pass_targets.h"
 
-#include <array>
+#include <iterator>
 
 #include "driver/item_pass.h"
 #include "driver/item_pass_kernels.h"
@@ -26,17 +26,12 @@ constexpr Candidate CANDIDATES[] = {
     {{"sse2", applyItemSse2}, always},
 };
 
-struct SupportedTargets {
-  std::array<ItemPassTarget, std::size(CANDIDATES)> targets;
-  std::size_t count = 0;
-};
-
-SupportedTargets checkProcessor() {
-  SupportedTargets found;
-  for (const Candidate& candidate : CANDIDATES)
-    if (candidate.supported()) found.targets[found.count++] = candidate.target;
-  return found;
-}
+// Filled on the first call. A plain flag rather than a function-local static:
+// the program has one thread, and a guarded static would pull in the C++
+// run-time library just for its lock.
+ItemPassTarget supportedTargets[std::size(CANDIDATES)];
+std::size_t supportedCount = 0;
+bool processorChecked = false;
 
 void chooseOnFirstCall(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
@@ -50,8 +45,12 @@ void chooseOnFirstCall(std::int32_t* costTable, std::int32_t* bestTable, std::in
 }  // namespace
 
 std::span<const ItemPassTarget> supportedItemPassTargets() {
-  static const SupportedTargets supported = checkProcessor();
-  return {supported.targets.data(), supported.count};
+  if (!processorChecked) {
+    for (const Candidate& candidate : CANDIDATES)
+      if (candidate.supported()) supportedTargets[supportedCount++] = candidate.target;
+    processorChecked = true;
+  }
+  return {supportedTargets, supportedCount};
 }
 
 bool forceItemPassTarget(std::string_view name) {
