@@ -17,7 +17,7 @@ std::vector<std::int32_t> benchItemValues(std::int32_t itemCount) {
 void writeBenchInput(const std::filesystem::path& dir, std::int32_t itemCount) {
   std::ofstream out(dir / "kelb.in", std::ios::binary);
   // A limit that leaves the answer well inside the table.
-  out << itemCount << ' ' << 100 * itemCount << "\r\n";
+  out << itemCount << ' ' << 4 * itemCount << "\r\n";
   for (const std::int32_t v : benchItemValues(itemCount)) out << v << "\r\n";
   if (!out.flush()) throw std::runtime_error("cannot write " + (dir / "kelb.in").string());
 }

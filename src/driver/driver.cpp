@@ -49,11 +49,20 @@ void runDriver() {
     bestTable[i] = UNREACHED_COST;
   }
 
+  // Items go through the tables two at a time, one sweep for both: an odd item
+  // waits for the next to be read. Nothing can tell: a failed read ends the
+  // run before the tables are used, and a last odd item goes on its own.
+  std::int32_t waitingValue = 0;
   for (std::int32_t j = 1; j <= itemCount; ++j) {
     itemValue = readInteger(channel);
     skipLine(channel);
     CHECK_IO();
-    applyItem(costTable, bestTable, j, itemValue);
+    if (j % 2 == 0)
+      applyItemPair(costTable, bestTable, j - 1, waitingValue, itemValue);
+    else if (j == itemCount)
+      applyItem(costTable, bestTable, j, itemValue);
+    else
+      waitingValue = itemValue;
   }
 
   closeChannel(channel);

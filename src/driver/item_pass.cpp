@@ -25,4 +25,26 @@ void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::i
   costTable[0] = wrappingAdd(costTable[0], 1);
 }
 
+void applyItemPairHead(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t bottom,
+                       std::int32_t firstValue, std::int32_t secondValue) {
+  const auto afterFirst = [&](std::int32_t i) {
+    const std::int32_t skipped = wrappingAdd(costTable[i], 1);
+    const std::int32_t chosen = wrappingAdd(costTable[i - 1], firstValue);
+    return skipped < chosen ? skipped : chosen;
+  };
+  // Item j does not reach entry j + 1.
+  std::int32_t first = costTable[j + 1];
+  for (std::int32_t i = j + 1; i > bottom; --i) {
+    if (i <= j) {
+      first = afterFirst(i);
+      if (bestTable[i] > first) bestTable[i] = first;
+    }
+    const std::int32_t firstBelow = afterFirst(i - 1);
+    const std::int32_t skipped = wrappingAdd(first, 1);
+    const std::int32_t chosen = wrappingAdd(firstBelow, secondValue);
+    costTable[i] = skipped < chosen ? skipped : chosen;
+    if (bestTable[i] > costTable[i]) bestTable[i] = costTable[i];
+  }
+}
+
 }  // namespace kelb

@@ -14,6 +14,12 @@ namespace kelb {
 // every kernel gives exactly the results of applyItemReference.
 void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
+// Applies item j of value firstValue, then item j + 1 of value secondValue:
+// exactly what the two applyItem calls give, in one sweep over the tables,
+// which is why the driver applies its items in pairs.
+void applyItemPair(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                   std::int32_t secondValue);
+
 // The plain downward pass, one entry at a time, kept scalar: it is what the
 // kernels are checked and measured against.
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);

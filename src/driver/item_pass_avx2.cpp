@@ -20,6 +20,29 @@ inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::i
   _mm256_storeu_si256(best, _mm256_min_epi32(_mm256_loadu_si256(best), cost));
 }
 
+// Items j and j + 1 on entries [p, p + WIDTH), p >= 2: the first item's
+// entries at p - 1 and up (lower) and at p and up (upper), then the second
+// item's from those.
+inline void updatePairBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m256i one,
+                            __m256i firstValue, __m256i secondValue) {
+  const __m256i twoBelow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p - 2));
+  const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p - 1));
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p));
+  const __m256i firstLower = _mm256_min_epi32(_mm256_add_epi32(below, one), _mm256_add_epi32(twoBelow, firstValue));
+  const __m256i firstUpper = _mm256_min_epi32(_mm256_add_epi32(here, one), _mm256_add_epi32(below, firstValue));
+  const __m256i second = _mm256_min_epi32(_mm256_add_epi32(firstUpper, one), _mm256_add_epi32(firstLower, secondValue));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(costTable + p), second);
+  __m256i* best = reinterpret_cast<__m256i*>(bestTable + p);
+  _mm256_storeu_si256(best, _mm256_min_epi32(_mm256_min_epi32(_mm256_loadu_si256(best), firstUpper), second));
+}
+
+// The highest t <= j for which the block [t - WIDTH + 1, t] starts on a
+// 32-byte boundary of costTable.
+std::int32_t alignedBlockTop(const std::int32_t* costTable, std::int32_t j) {
+  const auto start = reinterpret_cast<std::uintptr_t>(costTable + j - WIDTH + 1);
+  return j - static_cast<std::int32_t>(start % (WIDTH * sizeof(std::int32_t)) / sizeof(std::int32_t));
+}
+
 }  // namespace
 
 void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
@@ -35,6 +58,30 @@ void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_
   }
   for (; top >= WIDTH; top -= WIDTH) updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
   applyItemReference(costTable, bestTable, top, itemValue);
+}
+
+void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                       std::int32_t secondValue) {
+  if (j < 4 * WIDTH) {  // too short for blocks
+    applyItemReference(costTable, bestTable, j, firstValue);
+    applyItemReference(costTable, bestTable, j + 1, secondValue);
+    return;
+  }
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i first = _mm256_set1_epi32(firstValue);
+  const __m256i second = _mm256_set1_epi32(secondValue);
+  // Aligned stores into costTable; the few entries above go one at a time.
+  std::int32_t top = alignedBlockTop(costTable, j);
+  applyItemPairHead(costTable, bestTable, j, top, firstValue, secondValue);
+  for (; top > 4 * WIDTH; top -= 4 * WIDTH) {
+    updatePairBlock(costTable, bestTable, top - WIDTH + 1, one, first, second);
+    updatePairBlock(costTable, bestTable, top - 2 * WIDTH + 1, one, first, second);
+    updatePairBlock(costTable, bestTable, top - 3 * WIDTH + 1, one, first, second);
+    updatePairBlock(costTable, bestTable, top - 4 * WIDTH + 1, one, first, second);
+  }
+  for (; top > WIDTH; top -= WIDTH) updatePairBlock(costTable, bestTable, top - WIDTH + 1, one, first, second);
+  applyItemReference(costTable, bestTable, top, firstValue);
+  applyItemReference(costTable, bestTable, top, secondValue);
 }
 
 }  // namespace kelb

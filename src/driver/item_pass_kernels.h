@@ -3,10 +3,17 @@
 // (item_pass_targets.h chooses).
 //
 // Each updates blocks of entries in place, downwards: a block [p, p + width)
-// loads costTable[p - 1 .. p + width - 1) and costTable[p .. p + width) before
-// it stores, and the next block below reads only entries not yet written, so
-// every sum uses the value from before the item, as the plain pass does. The
-// entries left below the last whole block go through applyItemReference.
+// loads every costTable entry it reads before it stores, and the next block
+// below reads only entries not yet written, so every sum uses the value from
+// before the item, as the plain pass does. The entries left below the last
+// whole block go through applyItemReference.
+//
+// A pair kernel applies items j and j + 1 in one sweep: a block loads
+// costTable[p - 2 .. p + width), computes the first item's entries at
+// p - 1 .. p + width - 1 and from them the second item's at p .. p + width - 1,
+// and writes each table once for both items. Its blocks sit on vector-aligned
+// addresses of costTable; applyItemPairHead does the entries above the top
+// block.
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
@@ -20,6 +27,17 @@ namespace kelb {
 void applyItemSse2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
+void applyItemPairSse2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                       std::int32_t secondValue);
+void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                       std::int32_t secondValue);
+
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+
+// Items j and j + 1, entry by entry, for entries j + 1 down to bottom + 1 only;
+// entries bottom - 1 and up are read as they were before item j.
+// Needs 1 <= bottom <= j.
+void applyItemPairHead(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t bottom,
+                       std::int32_t firstValue, std::int32_t secondValue);
 
 }  // namespace kelb

@@ -22,8 +22,8 @@ bool always() { return true; }
 
 // Best first.
 constexpr Candidate CANDIDATES[] = {
-    {{"avx2", applyItemAvx2}, hasAvx2},
-    {{"sse2", applyItemSse2}, always},
+    {{"avx2", applyItemAvx2, applyItemPairAvx2}, hasAvx2},
+    {{"sse2", applyItemSse2, applyItemPairSse2}, always},
 };
 
 // Filled on the first call. A plain flag rather than a function-local static:
@@ -33,13 +33,12 @@ ItemPassTarget supportedTargets[std::size(CANDIDATES)];
 std::size_t supportedCount = 0;
 bool processorChecked = false;
 
-void chooseOnFirstCall(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+// Null until the first pass or a forced choice.
+const ItemPassTarget* activeTarget = nullptr;
 
-ItemPassFunction activeKernel = chooseOnFirstCall;
-
-void chooseOnFirstCall(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  activeKernel = supportedItemPassTargets().front().apply;
-  activeKernel(costTable, bestTable, j, itemValue);
+const ItemPassTarget& active() {
+  if (activeTarget == nullptr) activeTarget = &supportedItemPassTargets().front();
+  return *activeTarget;
 }
 
 }  // namespace
@@ -56,14 +55,19 @@ std::span<const ItemPassTarget> supportedItemPassTargets() {
 bool forceItemPassTarget(std::string_view name) {
   for (const ItemPassTarget& target : supportedItemPassTargets()) {
     if (target.name != name) continue;
-    activeKernel = target.apply;
+    activeTarget = &target;
     return true;
   }
   return false;
 }
 
 void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  activeKernel(costTable, bestTable, j, itemValue);
+  active().apply(costTable, bestTable, j, itemValue);
+}
+
+void applyItemPair(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                   std::int32_t secondValue) {
+  active().applyPair(costTable, bestTable, j, firstValue, secondValue);
 }
 
 }  // namespace kelb

@@ -1,6 +1,7 @@
-// The item-pass kernels this processor can run, and which one applyItem uses.
-// applyItem checks the processor once, on its first call, and keeps the best
-// supported kernel; tests and benchmarks list the kernels and force each.
+// The item-pass kernels this processor can run, and which one applyItem and
+// applyItemPair use. The processor is checked once, on the first call, and the
+// best supported kernel kept; tests and benchmarks list the kernels and force
+// each.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +13,19 @@ namespace kelb {
 using ItemPassFunction = void (*)(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j,
                                   std::int32_t itemValue);
 
+using ItemPairPassFunction = void (*)(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j,
+                                      std::int32_t firstValue, std::int32_t secondValue);
+
 struct ItemPassTarget {
   std::string_view name;  // "avx2", "sse2"
   ItemPassFunction apply;
+  ItemPairPassFunction applyPair;
 };
 
 // The kernels this processor supports, best first.
 std::span<const ItemPassTarget> supportedItemPassTargets();
 
-// Makes applyItem use the named kernel from now on; false, and nothing
+// Makes applyItem and applyItemPair use the named kernel from now on; false, and nothing
 // changed, when this processor does not support it or there is none so named.
 bool forceItemPassTarget(std::string_view name);
 

@@ -58,45 +58,76 @@ Tables startingTables(std::int32_t itemCount) {
   return tables;
 }
 
-// Each supported kernel, reached through applyItem as the driver reaches it.
+// The items 1 to values.size() as the driver applies them: in pairs, a last
+// odd one alone.
+void applyInPairs(Tables& tables, const std::vector<std::int32_t>& values) {
+  const auto itemCount = static_cast<std::int32_t>(values.size());
+  std::int32_t j = 1;
+  for (; j < itemCount; j += 2) applyItemPair(tables.cost.data(), tables.best.data(), j, values[j - 1], values[j]);
+  if (j == itemCount) applyItem(tables.cost.data(), tables.best.data(), j, values[j - 1]);
+}
+
+void applyOneByOne(Tables& tables, const std::vector<std::int32_t>& values) {
+  for (std::int32_t j = 1; j <= static_cast<std::int32_t>(values.size()); ++j)
+    applyItemReference(tables.cost.data(), tables.best.data(), j, values[j - 1]);
+}
+
+// Each supported kernel, reached through applyItem and applyItemPair as the
+// driver reaches it.
 class ItemPassTarget : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override { ASSERT_TRUE(forceItemPassTarget(GetParam())); }
   void TearDown() override { forceItemPassTarget(supportedItemPassTargets().front().name); }
+
+  // One pass (one item, or a pair from item j) on random tables, against the
+  // plain pass item by item; nothing above the last item's entry may change.
+  static void expectSameAsPlainPass(std::mt19937& random, std::int32_t j, bool pair) {
+    const Tables before = randomTables(random);
+    const std::int32_t first = drawValue(random);
+    const std::int32_t second = drawValue(random);
+    Tables expected = before;
+    Tables actual = before;
+    applyItemReference(expected.cost.data(), expected.best.data(), j, first);
+    if (pair) {
+      applyItemReference(expected.cost.data(), expected.best.data(), j + 1, second);
+      applyItemPair(actual.cost.data(), actual.best.data(), j, first, second);
+    } else {
+      applyItem(actual.cost.data(), actual.best.data(), j, first);
+    }
+    const std::string what = (pair ? "pair from j " : "j ") + std::to_string(j) + ", values " +
+                             std::to_string(first) + (pair ? " and " + std::to_string(second) : "");
+    ASSERT_EQ(actual.cost, expected.cost) << what;
+    ASSERT_EQ(actual.best, expected.best) << what;
+    for (std::size_t i = j + (pair ? 2 : 1); i < SLOTS; ++i) {
+      ASSERT_EQ(actual.cost[i], before.cost[i]) << "entry " << i << " above, " << what;
+      ASSERT_EQ(actual.best[i], before.best[i]) << "entry " << i << " above, " << what;
+    }
+  }
 };
 
 TEST_P(ItemPassTarget, MatchesThePlainPassForEveryTailLength) {
   std::mt19937 random(20261222);
   for (std::int32_t j = 1; j <= 300; ++j) {
-    for (int round = 0; round < 8; ++round) {
-      const Tables before = randomTables(random);
-      const std::int32_t value = drawValue(random);
-      Tables expected = before;
-      Tables actual = before;
-      applyItemReference(expected.cost.data(), expected.best.data(), j, value);
-      applyItem(actual.cost.data(), actual.best.data(), j, value);
-      ASSERT_EQ(actual.cost, expected.cost) << "j " << j << ", value " << value;
-      ASSERT_EQ(actual.best, expected.best) << "j " << j << ", value " << value;
-      for (std::size_t i = j + 1; i < SLOTS; ++i) {
-        ASSERT_EQ(actual.cost[i], before.cost[i]) << "entry " << i << " above j " << j;
-        ASSERT_EQ(actual.best[i], before.best[i]) << "entry " << i << " above j " << j;
-      }
+    for (int round = 0; round < 4; ++round) {
+      expectSameAsPlainPass(random, j, false);
+      expectSameAsPlainPass(random, j, true);
+      if (HasFatalFailure()) return;
     }
   }
 }
 
 TEST_P(ItemPassTarget, MatchesThePlainPassOverWholeItemSequences) {
   std::mt19937 random(5000);
-  for (const std::int32_t itemCount : {1, 7, 8, 9, 31, 32, 33, 250, TABLE_LAST_INDEX}) {
+  for (const std::int32_t itemCount : {1, 2, 7, 8, 9, 31, 32, 33, 34, 250, 251, TABLE_LAST_INDEX - 1, TABLE_LAST_INDEX}) {
+    // Mostly small costs, so that the tables fill with real minimums, with
+    // the odd extreme one to make sums wrap.
+    std::vector<std::int32_t> values(itemCount);
+    for (auto& value : values)
+      value = random() % 16 == 0 ? drawValue(random) : static_cast<std::int32_t>(random() % 1000);
     Tables expected = startingTables(itemCount);
     Tables actual = expected;
-    for (std::int32_t j = 1; j <= itemCount; ++j) {
-      // Mostly small costs, so that the tables fill with real minimums, with
-      // the odd extreme one to make sums wrap.
-      const std::int32_t value = random() % 16 == 0 ? drawValue(random) : static_cast<std::int32_t>(random() % 1000);
-      applyItemReference(expected.cost.data(), expected.best.data(), j, value);
-      applyItem(actual.cost.data(), actual.best.data(), j, value);
-    }
+    applyOneByOne(expected, values);
+    applyInPairs(actual, values);
     EXPECT_EQ(actual.cost, expected.cost) << itemCount << " items";
     EXPECT_EQ(actual.best, expected.best) << itemCount << " items";
   }
@@ -119,13 +150,11 @@ TEST_P(ItemPassTarget, GivesTheKnownTables) {
   };
   for (const KnownSequence& known : cases) {
     const auto itemCount = static_cast<std::int32_t>(known.values.size());
-    Tables viaKernel = startingTables(itemCount);
-    Tables viaReference = viaKernel;
-    for (std::int32_t j = 1; j <= itemCount; ++j) {
-      applyItem(viaKernel.cost.data(), viaKernel.best.data(), j, known.values[j - 1]);
-      applyItemReference(viaReference.cost.data(), viaReference.best.data(), j, known.values[j - 1]);
-    }
-    for (const Tables* tables : {&viaKernel, &viaReference}) {
+    Tables inPairs = startingTables(itemCount);
+    Tables oneByOne = inPairs;
+    applyInPairs(inPairs, known.values);
+    applyOneByOne(oneByOne, known.values);
+    for (const Tables* tables : {&inPairs, &oneByOne}) {
       EXPECT_EQ(std::vector<std::int32_t>(tables->cost.begin(), tables->cost.begin() + itemCount + 1), known.cost)
           << "first value " << known.values.front();
       EXPECT_EQ(std::vector<std::int32_t>(tables->best.begin(), tables->best.begin() + itemCount + 1), known.best)
