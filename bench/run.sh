@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# One command for the performance figures: builds with the benchmarks on, runs
+# them, then measures a whole kelb run on the generated 5000-item kelb.in
+# against the scalar port (wall time), alone (instructions, callgrind) and
+# against the program that only reads the input (peak memory).
+# Ends with status 1 when a target is missed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KELB_BENCH_BUILD:-build-bench}
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELB_BUILD_BENCHMARKS=ON -DKELB_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+kelb=$(realpath "$build/src/kelb")
+port=$(realpath "$build/bench/scalar_port")
+readOnly=$(realpath "$build/bench/read_input_only")
+
+echo "== Benchmarks"
+"$build/bench/kelb_benchmarks"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/make_bench_input" "$work"
+cd "$work"
+
+# Both give the same answer, or the comparison means nothing.
+"$port" && mv kelb.out port.out
+"$kelb" && cmp kelb.out port.out
+
+echo
+echo "== Wall time, whole runs on 5000 items"
+# The machine may be shared: kelb and the port are timed in alternating rounds,
+# so that both see the same load, and the ratio is the median of the rounds'.
+rounds=15
+if command -v hyperfine >/dev/null; then
+  echo "(hyperfine, $rounds rounds of 20 runs each)"
+  timeRound() {  # prints the median seconds of kelb and of the port
+    hyperfine -N --warmup 3 --runs 20 --style none --export-csv round.csv "$kelb" "$port" >/dev/null 2>&1
+    awk -F, 'NR == 2 { k = $4 } NR == 3 { p = $4 } END { print k, p }' round.csv
+  }
+else
+  echo "(hyperfine not installed: $rounds rounds of 20 timed runs each)"
+  medianOf20() {
+    for _ in $(seq 20); do
+      local start end
+      start=$(date +%s%N); "$1"; end=$(date +%s%N)
+      echo $((end - start))
+    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.9f", (t[10] + t[11]) / 2e9 }'
+  }
+  timeRound() { echo "$(medianOf20 "$kelb") $(medianOf20 "$port")"; }
+fi
+for _ in $(seq "$rounds"); do timeRound; done >rounds.txt
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+kelbTime=$(awk '{ print $1 }' rounds.txt | median)
+portTime=$(awk '{ print $2 }' rounds.txt | median)
+ratio=$(awk '{ print $1 / $2 }' rounds.txt | median)
+ratioSpread=$(awk '{ print $1 / $2 }' rounds.txt | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f to %.3f", lo, hi }')
+printf 'kelb %.2f ms, scalar port %.2f ms (medians); ratio per round %s\n' \
+  "$(awk -v t="$kelbTime" 'BEGIN { print t * 1000 }')" "$(awk -v t="$portTime" 'BEGIN { print t * 1000 }')" "$ratioSpread"
+
+echo
+echo "== Instructions of one kelb run (callgrind, start-up and I/O included)"
+valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$kelb" 2>callgrind.log
+instructions=$(callgrind_annotate callgrind.out | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
+callgrind_annotate callgrind.out | grep -A8 '^Ir *file:function' | tail -n +3
+
+echo
+echo "== Peak memory (max RSS)"
+/usr/bin/time -f %M -o kelb.rss "$kelb"
+/usr/bin/time -f %M -o read.rss "$readOnly"
+kelbRss=$(cat kelb.rss)
+readRss=$(cat read.rss)
+echo "kelb ${kelbRss} KiB, read_input_only ${readRss} KiB"
+
+echo
+echo "== Summary"
+missed=0
+check() {  # name, measured, target, holds (0 or 1)
+  printf '%-44s %-22s target %-14s %s\n' "$1" "$2" "$3" "$([ "$4" = 1 ] && echo met || echo MISSED)"
+  [ "$4" = 1 ] || missed=1
+}
+ratio=$(awk -v r="$ratio" 'BEGIN { printf "%.3f", r }')
+check "wall time kelb / scalar port" "$ratio" "<= 0.25" "$(awk -v r="$ratio" 'BEGIN { print (r <= 0.25) }')"
+check "instructions of one kelb run" "$instructions" "<= 20000000" "$((instructions <= 20000000))"
+check "max RSS kelb - read_input_only (KiB)" "$((kelbRss - readRss))" "<= 1024" "$((kelbRss - readRss <= 1024))"
+exit "$missed"
