@@ -20,20 +20,35 @@ inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::i
   _mm256_storeu_si256(best, _mm256_min_epi32(_mm256_loadu_si256(best), cost));
 }
 
-// Items j and j + 1 on entries [p, p + WIDTH), p >= 2: the first item's
-// entries at p - 1 and up (lower) and at p and up (upper), then the second
-// item's from those.
-inline void updatePairBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m256i one,
-                            __m256i firstValue, __m256i secondValue) {
-  const __m256i twoBelow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p - 2));
+// The first of two items on entries [p, p + 8), from the entries
+// p - 1 .. p + 7 as they were before it.
+inline __m256i firstItemAt(const std::int32_t* costTable, std::int32_t p, __m256i one, __m256i firstValue) {
   const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p - 1));
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p));
-  const __m256i firstLower = _mm256_min_epi32(_mm256_add_epi32(below, one), _mm256_add_epi32(twoBelow, firstValue));
-  const __m256i firstUpper = _mm256_min_epi32(_mm256_add_epi32(here, one), _mm256_add_epi32(below, firstValue));
+  return _mm256_min_epi32(_mm256_add_epi32(here, one), _mm256_add_epi32(below, firstValue));
+}
+
+// Entries p - 1 .. p + 6, from upper (entries p .. p + 7) and lower (entries
+// p - 8 .. p - 1). The halves are moved by extract and insert, not by one
+// cross-lane permute, which some processors run slowly.
+inline __m256i shiftedUpByOne(__m256i upper, __m256i lower) {
+  const __m256i straddle = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_extracti128_si256(lower, 1)),
+                                                   _mm256_castsi256_si128(upper), 1);
+  return _mm256_alignr_epi8(upper, straddle, 12);
+}
+
+// Items j and j + 1 on entries [p, p + 8), p >= 9, given the first item's
+// entries there; returns the first item's entries [p - 8, p), which the block
+// below needs, computed before anything here is stored.
+inline __m256i updatePairBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m256i firstUpper,
+                               __m256i one, __m256i firstValue, __m256i secondValue) {
+  const __m256i firstBelow = firstItemAt(costTable, p - WIDTH, one, firstValue);
+  const __m256i firstLower = shiftedUpByOne(firstUpper, firstBelow);
   const __m256i second = _mm256_min_epi32(_mm256_add_epi32(firstUpper, one), _mm256_add_epi32(firstLower, secondValue));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(costTable + p), second);
   __m256i* best = reinterpret_cast<__m256i*>(bestTable + p);
   _mm256_storeu_si256(best, _mm256_min_epi32(_mm256_min_epi32(_mm256_loadu_si256(best), firstUpper), second));
+  return firstBelow;
 }
 
 // The highest t <= j for which the block [t - WIDTH + 1, t] starts on a
@@ -73,13 +88,17 @@ void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::in
   // Aligned stores into costTable; the few entries above go one at a time.
   std::int32_t top = alignedBlockTop(costTable, j);
   applyItemPairHead(costTable, bestTable, j, top, firstValue, secondValue);
-  for (; top > 4 * WIDTH; top -= 4 * WIDTH) {
-    updatePairBlock(costTable, bestTable, top - WIDTH + 1, one, first, second);
-    updatePairBlock(costTable, bestTable, top - 2 * WIDTH + 1, one, first, second);
-    updatePairBlock(costTable, bestTable, top - 3 * WIDTH + 1, one, first, second);
-    updatePairBlock(costTable, bestTable, top - 4 * WIDTH + 1, one, first, second);
+  // Each block hands the first item's entries below it on to the next; the
+  // lowest block must leave entry 0 unread by that hand-over, hence p >= 9.
+  __m256i firstUpper = firstItemAt(costTable, top - WIDTH + 1, one, first);
+  for (; top >= 5 * WIDTH; top -= 4 * WIDTH) {
+    firstUpper = updatePairBlock(costTable, bestTable, top - WIDTH + 1, firstUpper, one, first, second);
+    firstUpper = updatePairBlock(costTable, bestTable, top - 2 * WIDTH + 1, firstUpper, one, first, second);
+    firstUpper = updatePairBlock(costTable, bestTable, top - 3 * WIDTH + 1, firstUpper, one, first, second);
+    firstUpper = updatePairBlock(costTable, bestTable, top - 4 * WIDTH + 1, firstUpper, one, first, second);
   }
-  for (; top > WIDTH; top -= WIDTH) updatePairBlock(costTable, bestTable, top - WIDTH + 1, one, first, second);
+  for (; top >= 2 * WIDTH; top -= WIDTH)
+    firstUpper = updatePairBlock(costTable, bestTable, top - WIDTH + 1, firstUpper, one, first, second);
   applyItemReference(costTable, bestTable, top, firstValue);
   applyItemReference(costTable, bestTable, top, secondValue);
 }

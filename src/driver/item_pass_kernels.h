@@ -8,12 +8,12 @@
 // before the item, as the plain pass does. The entries left below the last
 // whole block go through applyItemReference.
 //
-// A pair kernel applies items j and j + 1 in one sweep: a block loads
-// costTable[p - 2 .. p + width), computes the first item's entries at
-// p - 1 .. p + width - 1 and from them the second item's at p .. p + width - 1,
-// and writes each table once for both items. Its blocks sit on vector-aligned
-// addresses of costTable; applyItemPairHead does the entries above the top
-// block.
+// A pair kernel applies items j and j + 1 in one sweep: a block takes the
+// first item's entries at p - 1 .. p + width - 1 (computed from
+// costTable[p - 2 .. p + width), or partly handed down by the block above),
+// from them the second item's at p .. p + width - 1, and writes each table
+// once for both items. Its blocks sit on vector-aligned addresses of
+// costTable; applyItemPairHead does the entries above the top block.
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
