@@ -30,23 +30,23 @@ echo
 echo "== Wall time, whole runs on 5000 items"
 # The machine may be shared: kelb and the port are timed in alternating rounds,
 # so that both see the same load, and the ratio is the median of the rounds'.
-rounds=15
+rounds=40
 if command -v hyperfine >/dev/null; then
-  echo "(hyperfine, $rounds rounds of 20 runs each)"
+  echo "(hyperfine, $rounds rounds of 6 runs each)"
   timeRound() {  # prints the median seconds of kelb and of the port
-    hyperfine -N --warmup 3 --runs 20 --style none --export-csv round.csv "$kelb" "$port" >/dev/null 2>&1
+    hyperfine -N --warmup 2 --runs 6 --style none --export-csv round.csv "$kelb" "$port" >/dev/null 2>&1
     awk -F, 'NR == 2 { k = $4 } NR == 3 { p = $4 } END { print k, p }' round.csv
   }
 else
-  echo "(hyperfine not installed: $rounds rounds of 20 timed runs each)"
-  medianOf20() {
-    for _ in $(seq 20); do
+  echo "(hyperfine not installed: $rounds rounds of 6 timed runs each)"
+  medianOf6() {
+    for _ in $(seq 6); do
       local start end
       start=$(date +%s%N); "$1"; end=$(date +%s%N)
       echo $((end - start))
-    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.9f", (t[10] + t[11]) / 2e9 }'
+    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.9f", (t[3] + t[4]) / 2e9 }'
   }
-  timeRound() { echo "$(medianOf20 "$kelb") $(medianOf20 "$port")"; }
+  timeRound() { echo "$(medianOf6 "$kelb") $(medianOf6 "$port")"; }
 fi
 for _ in $(seq "$rounds"); do timeRound; done >rounds.txt
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }

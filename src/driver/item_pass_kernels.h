@@ -8,12 +8,13 @@
 // before the item, as the plain pass does. The entries left below the last
 // whole block go through applyItemReference.
 //
-// A pair kernel applies items j and j + 1 in one sweep: a block takes the
-// first item's entries at p - 1 .. p + width - 1 (computed from
-// costTable[p - 2 .. p + width), or partly handed down by the block above),
-// from them the second item's at p .. p + width - 1, and writes each table
-// once for both items. Its blocks sit on vector-aligned addresses of
-// costTable; applyItemPairHead does the entries above the top block.
+// The AVX2 pair kernel applies items j and j + 1 in one sweep. A block at p
+// has the first item's entries p .. p + 7 from the block above, computes them
+// for p - 8 .. p - 1 from costTable[p - 9 .. p) and hands those down, takes
+// the second item's entries p .. p + 7 from both, and writes each table once
+// for both items. Its blocks sit on 32-byte boundaries of costTable;
+// applyItemPairHead does the entries above the top block. The SSE2 pair
+// kernel is two single sweeps.
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
