@@ -15,7 +15,13 @@ port=$(realpath "$build/bench/scalar_port")
 readOnly=$(realpath "$build/bench/read_input_only")
 
 echo "== Benchmarks"
-"$build/bench/kelb_benchmarks"
+benchCsv=$(mktemp)
+"$build/bench/kelb_benchmarks" --benchmark_out="$benchCsv" --benchmark_out_format=csv
+# The plain pass over the kernel the driver uses (the first listed), 5000 items.
+passSpeedup=$(awk -F, '$1 ~ /^"ItemSequence\/reference\/5000"/ { r = $3 }
+  $1 ~ /^"ItemSequence\/[a-z0-9]+\/pairs\/5000"/ && !k { k = $3; name = $1 }
+  END { gsub(/"|ItemSequence\/|\/pairs\/5000/, "", name); printf "%.1f (%s)", r / k, name }' "$benchCsv")
+rm -f "$benchCsv"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,29 +39,32 @@ echo "== Wall time, whole runs on 5000 items"
 rounds=40
 if command -v hyperfine >/dev/null; then
   echo "(hyperfine, $rounds rounds of 6 runs each)"
-  timeRound() {  # prints the median seconds of kelb and of the port
+  timeRound() {  # prints median and fastest seconds of kelb, then of the port
     hyperfine -N --warmup 2 --runs 6 --style none --export-csv round.csv "$kelb" "$port" >/dev/null 2>&1
-    awk -F, 'NR == 2 { k = $4 } NR == 3 { p = $4 } END { print k, p }' round.csv
+    awk -F, 'NR == 2 { k = $4 " " $7 } NR == 3 { p = $4 " " $7 } END { print k, p }' round.csv
   }
 else
   echo "(hyperfine not installed: $rounds rounds of 6 timed runs each)"
-  medianOf6() {
+  timesOf6() {  # median and fastest seconds
     for _ in $(seq 6); do
       local start end
       start=$(date +%s%N); "$1"; end=$(date +%s%N)
       echo $((end - start))
-    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.9f", (t[3] + t[4]) / 2e9 }'
+    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.9f %.9f", (t[3] + t[4]) / 2e9, t[1] / 1e9 }'
   }
-  timeRound() { echo "$(medianOf6 "$kelb") $(medianOf6 "$port")"; }
+  timeRound() { echo "$(timesOf6 "$kelb") $(timesOf6 "$port")"; }
 fi
 for _ in $(seq "$rounds"); do timeRound; done >rounds.txt
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 kelbTime=$(awk '{ print $1 }' rounds.txt | median)
-portTime=$(awk '{ print $2 }' rounds.txt | median)
-ratio=$(awk '{ print $1 / $2 }' rounds.txt | median)
-ratioSpread=$(awk '{ print $1 / $2 }' rounds.txt | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f to %.3f", lo, hi }')
-printf 'kelb %.2f ms, scalar port %.2f ms (medians); ratio per round %s\n' \
-  "$(awk -v t="$kelbTime" 'BEGIN { print t * 1000 }')" "$(awk -v t="$portTime" 'BEGIN { print t * 1000 }')" "$ratioSpread"
+portTime=$(awk '{ print $3 }' rounds.txt | median)
+ratio=$(awk '{ print $1 / $3 }' rounds.txt | median)
+ratioSpread=$(awk '{ print $1 / $3 }' rounds.txt | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f to %.3f", lo, hi }')
+# The fastest run of each is the one least disturbed by other load.
+fastestRatio=$(awk 'NR == 1 || $2 < k { k = $2 } NR == 1 || $4 < p { p = $4 } END { printf "%.3f", k / p }' rounds.txt)
+printf 'kelb %.2f ms, scalar port %.2f ms (medians); ratio per round %s; fastest runs %s\n' \
+  "$(awk -v t="$kelbTime" 'BEGIN { print t * 1000 }')" "$(awk -v t="$portTime" 'BEGIN { print t * 1000 }')" \
+  "$ratioSpread" "$fastestRatio"
 
 echo
 echo "== Instructions of one kelb run (callgrind, start-up and I/O included)"
@@ -75,11 +84,13 @@ echo
 echo "== Summary"
 missed=0
 check() {  # name, measured, target, holds (0 or 1)
-  printf '%-44s %-22s target %-14s %s\n' "$1" "$2" "$3" "$([ "$4" = 1 ] && echo met || echo MISSED)"
+  printf '%-48s %-12s target %-12s %s\n' "$1" "$2" "$3" "$([ "$4" = 1 ] && echo met || echo MISSED)"
   [ "$4" = 1 ] || missed=1
 }
 ratio=$(awk -v r="$ratio" 'BEGIN { printf "%.3f", r }')
-check "wall time kelb / scalar port" "$ratio" "<= 0.25" "$(awk -v r="$ratio" 'BEGIN { print (r <= 0.25) }')"
+check "wall time kelb / scalar port (rounds' median)" "$ratio" "<= 0.25" "$(awk -v r="$ratio" 'BEGIN { print (r <= 0.25) }')"
+echo "(fastest kelb run / fastest port run: $fastestRatio)"
+echo "(item pass alone, 5000 items: the kernel is $passSpeedup times as fast as the plain pass)"
 check "instructions of one kelb run" "$instructions" "<= 20000000" "$((instructions <= 20000000))"
 check "max RSS kelb - read_input_only (KiB)" "$((kelbRss - readRss))" "<= 1024" "$((kelbRss - readRss <= 1024))"
 exit "$missed"
