@@ -47,7 +47,7 @@ Tables randomTables(std::mt19937& random) {
   return tables;
 }
 
-// Step 5's starting state for itemCount entries.
+// The tables as the driver sets them up for itemCount items.
 Tables startingTables(std::int32_t itemCount) {
   Tables tables;
   tables.cost.fill(-7);  // entries above itemCount are never used
@@ -74,7 +74,7 @@ void applyOneByOne(Tables& tables, const std::vector<std::int32_t>& values) {
 
 // Each supported kernel, reached through applyItem and applyItemPair as the
 // driver reaches it.
-class ItemPassTarget : public testing::TestWithParam<std::string> {
+class EachKernel : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override { ASSERT_TRUE(forceItemPassTarget(GetParam())); }
   void TearDown() override { forceItemPassTarget(supportedItemPassTargets().front().name); }
@@ -105,7 +105,7 @@ class ItemPassTarget : public testing::TestWithParam<std::string> {
   }
 };
 
-TEST_P(ItemPassTarget, MatchesThePlainPassForEveryTailLength) {
+TEST_P(EachKernel, MatchesThePlainPassForEveryTailLength) {
   std::mt19937 random(20261222);
   for (std::int32_t j = 1; j <= 300; ++j) {
     for (int round = 0; round < 4; ++round) {
@@ -116,7 +116,7 @@ TEST_P(ItemPassTarget, MatchesThePlainPassForEveryTailLength) {
   }
 }
 
-TEST_P(ItemPassTarget, MatchesThePlainPassOverWholeItemSequences) {
+TEST_P(EachKernel, MatchesThePlainPassOverWholeItemSequences) {
   std::mt19937 random(5000);
   for (const std::int32_t itemCount : {1, 2, 7, 8, 9, 31, 32, 33, 34, 250, 251, TABLE_LAST_INDEX - 1, TABLE_LAST_INDEX}) {
     // Mostly small costs, so that the tables fill with real minimums, with
@@ -140,7 +140,7 @@ struct KnownSequence {
   std::vector<std::int32_t> best;
 };
 
-TEST_P(ItemPassTarget, GivesTheKnownTables) {
+TEST_P(EachKernel, GivesTheKnownTables) {
   const KnownSequence cases[] = {
       {{2, 1, 3}, {3, 3, 4, 6}, {0, 2, 3, 6}},
       {{5, 1, 1, 7}, {4, 4, 4, 8, 14}, {0, 2, 3, 7, 14}},
@@ -169,7 +169,7 @@ std::vector<std::string> supportedNames() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Supported, ItemPassTarget, testing::ValuesIn(supportedNames()),
+INSTANTIATE_TEST_SUITE_P(Supported, EachKernel, testing::ValuesIn(supportedNames()),
                          [](const auto& info) { return info.param; });
 
 TEST(ItemPassTargets, RefuseAKernelThatIsNotThere) {
