@@ -387,14 +387,19 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   const std::string at = hex8(std::stoull(*faultPc, nullptr, 16));
   const std::string head = "An unhandled exception occurred at 0x" + at + " :\r\nEACCESSVIOLATION : Access violation\r\n  0x" + at + "\r\n";
   ASSERT_EQ(out.substr(0, head.size()), head);
-  // One frame line for the driver, and one more when the item pass keeps a
-  // frame of its own.
+  // The walk ends with the driver's return into the entry routine; before it
+  // come the item pass's own frames, as many as the build gave it.
   const std::vector<std::string> lines = reportLines(out);
   ASSERT_GE(lines.size(), 5u) << out;
-  ASSERT_LE(lines.size(), 6u) << out;
+  const SymbolTable symbols(KELB_BINARY);
   const auto intoEntry = traceAddress(lines[lines.size() - 2]);
   ASSERT_TRUE(intoEntry) << out;
-  EXPECT_TRUE(SymbolTable(KELB_BINARY).contains("enterWithNullFrameLink", *intoEntry)) << out;
+  EXPECT_TRUE(symbols.contains("enterWithNullFrameLink", *intoEntry)) << out;
+  if (lines.size() > 5) {
+    const auto intoDriver = traceAddress(lines[lines.size() - 3]);
+    ASSERT_TRUE(intoDriver) << out;
+    EXPECT_TRUE(symbols.contains("kelb::runDriver()", *intoDriver)) << out;
+  }
   EXPECT_EQ(lines.back(), "");
   EXPECT_EQ(readFile(dir / "kelb.out"), std::nullopt);
 }
