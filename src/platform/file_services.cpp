@@ -148,7 +148,9 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   return fd;
 }
 
-bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
+namespace {
+
+bool readDescriptor(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
   ssize_t count;
   do {
     count = ::read(static_cast<int>(handle), buffer, bytesToRead);
@@ -160,6 +162,14 @@ bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) 
   }
   *bytesRead = static_cast<DWORD>(count);
   return true;
+}
+
+}  // namespace
+
+ReadFileCall readFileCall = readDescriptor;
+
+bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
+  return readFileCall(handle, buffer, bytesToRead, bytesRead);
 }
 
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {

@@ -1,0 +1,160 @@
+// readInteger and skipLine over arbitrary bytes, delivered once in reads of
+// arbitrary sizes and once as a plain file, and read a third time by the
+// reference model: every operation must give the same value, the same code
+// and leave the same position in all three.
+//
+// Input layout: byte 0 gives the number n of read sizes (0 to 7), the next n
+// bytes the sizes (each taken as 1 to 256), the next two bytes a 16-bit
+// pattern of operations (bit k set: the k-th operation, cyclically, is
+// skipLine), and the rest is the data.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/file_services.h"
+#include "reference_model.h"
+#include "textio/integer_reader.h"
+#include "textio/process_state.h"
+#include "textio/text_channel.h"
+
+namespace {
+
+using kelb::platform::DWORD;
+using kelb::platform::Handle;
+
+struct Pieces {
+  std::string_view data;
+  std::size_t delivered = 0;
+  std::vector<DWORD> sizes;
+  std::size_t nextSize = 0;
+} pieces;
+
+// Stands in for ReadFile on a character device, where every refill is one
+// read of whatever that read returns.
+bool readInPieces(Handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
+  DWORD n = pieces.sizes[pieces.nextSize++ % pieces.sizes.size()];
+  if (n > bytesToRead) n = bytesToRead;
+  if (n > pieces.data.size() - pieces.delivered) n = static_cast<DWORD>(pieces.data.size() - pieces.delivered);
+  std::memcpy(buffer, pieces.data.data() + pieces.delivered, n);
+  pieces.delivered += n;
+  *bytesRead = n;
+  return true;
+}
+
+// The real ReadFile, counting what it delivers.
+kelb::platform::ReadFileCall realRead = nullptr;
+std::size_t readFromFile = 0;
+
+bool readCounting(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
+  const bool ok = realRead(handle, buffer, bytesToRead, bytesRead);
+  readFromFile += *bytesRead;
+  return ok;
+}
+
+struct Step {
+  std::int32_t value;
+  std::uint16_t code;
+  std::size_t position;
+  bool operator==(const Step&) const = default;
+};
+
+// Descriptors that stay open for the whole fuzzing run: a character device
+// for the pieces and a memory file for the data in one piece.
+int charDevice = -1;
+int plainFile = -1;
+
+void openOn(kelb::TextChannel& channel, int fd) {
+  kelb::assignName(channel, "in");
+  channel.handle = fd;
+  channel.mode = kelb::ChannelMode::Input;
+}
+
+// Runs the operations and returns value, code and bytes consumed after each.
+// A code is recorded and cleared, as the driver's check would, so the
+// operations go on over the rest of the data.
+template <typename Delivered>
+std::vector<Step> runOperations(kelb::TextChannel& channel, unsigned pattern, std::size_t count,
+                                Delivered delivered) {
+  std::vector<Step> steps;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::int32_t value = 0;
+    if (pattern & (1u << (k % 16)))
+      kelb::skipLine(channel);
+    else
+      value = kelb::readInteger(channel);
+    const std::size_t position = delivered() - static_cast<std::size_t>(channel.bufferEnd - channel.bufferPos);
+    steps.push_back({value, kelb::ioResult, position});
+    kelb::ioResult = 0;
+  }
+  return steps;
+}
+
+[[noreturn]] void mismatch(const char* what, std::size_t k, const Step& a, const Step& b) {
+  std::fprintf(stderr, "%s differ at operation %zu: value %d/%d, code %u/%u, position %zu/%zu\n", what, k,
+               a.value, b.value, a.code, b.code, a.position, b.position);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  charDevice = ::open("/dev/null", O_RDONLY);
+  plainFile = ::memfd_create("kelb-fuzz-input", 0);
+  if (charDevice < 0 || plainFile < 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::size_t sizeCount = data[0] % 8;
+  if (size < 3 + sizeCount) return 0;
+  pieces = {};
+  for (std::size_t i = 0; i < sizeCount; ++i) pieces.sizes.push_back(DWORD{data[1 + i]} + 1);
+  if (pieces.sizes.empty()) pieces.sizes.push_back(1);
+  const unsigned pattern = data[1 + sizeCount] | unsigned{data[2 + sizeCount]} << 8;
+  pieces.data = std::string_view(reinterpret_cast<const char*>(data) + 3 + sizeCount, size - 3 - sizeCount);
+  // Every operation consumes a byte while any is left, so this many reach
+  // the end of the data and try once more.
+  const std::size_t operations = pieces.data.size() + 2;
+
+  realRead = kelb::platform::readFileCall;
+  kelb::TextChannel inPieces;
+  openOn(inPieces, charDevice);
+  kelb::platform::readFileCall = readInPieces;
+  const std::vector<Step> a = runOperations(inPieces, pattern, operations, [] { return pieces.delivered; });
+
+  if (::ftruncate(plainFile, 0) != 0 ||
+      ::pwrite(plainFile, pieces.data.data(), pieces.data.size(), 0) != static_cast<ssize_t>(pieces.data.size()) ||
+      ::lseek(plainFile, 0, SEEK_SET) != 0)
+    std::abort();
+  kelb::TextChannel inOnePiece;
+  openOn(inOnePiece, plainFile);
+  readFromFile = 0;
+  kelb::platform::readFileCall = readCounting;
+  const std::vector<Step> b = runOperations(inOnePiece, pattern, operations, [] { return readFromFile; });
+  kelb::platform::readFileCall = realRead;
+
+  kelb::fuzz::ReferenceInput reference{pieces.data};
+  std::vector<Step> c;
+  for (std::size_t k = 0; k < operations; ++k) {
+    std::int32_t value = 0;
+    if (pattern & (1u << (k % 16)))
+      reference.skipLine();
+    else
+      value = reference.readInteger();
+    c.push_back({value, reference.code, reference.position});
+    reference.code = 0;
+  }
+
+  for (std::size_t k = 0; k < operations; ++k) {
+    if (!(a[k] == b[k])) mismatch("reads in pieces and in one piece", k, a[k], b[k]);
+    if (!(b[k] == c[k])) mismatch("product and reference", k, b[k], c[k]);
+  }
+  return 0;
+}
