@@ -13,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,43 +65,6 @@ RunResult runKelbIn(const TempDir& dir, const std::string& input) {
   return runKelb(dir.path());
 }
 
-// Another process holding an exclusive lock on a file until destroyed, as a
-// second kelb holds the files it has open.
-class LockHolder {
- public:
-  explicit LockHolder(const std::filesystem::path& file) {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release_[1]);
-      const int fd = ::open(file.c_str(), O_RDONLY);
-      const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      (void)!::write(ready[1], &ok, 1);
-      char byte;
-      (void)!::read(release_[0], &byte, 1);  // returns once the parent closes its end
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release_[0]);
-    char ok = 'n';
-    (void)!::read(ready[0], &ok, 1);
-    ::close(ready[0]);
-    locked_ = ok == 'y';
-  }
-  ~LockHolder() {
-    ::close(release_[1]);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_[2] = {-1, -1};
-  bool locked_ = false;
-};
-
 // --- kelb.in goes away between runs -------------------------------------
 
 struct Disappearance {
@@ -111,16 +73,10 @@ struct Disappearance {
   const char* failure;
 };
 
-// Conditions that stop even root from reading the file; a permission change
-// would not.
+// Conditions that stop even root from reading the file, where a permission
+// change would not. (A removed file, a directory and a lock held by another
+// process in its place are among the single file failures.)
 const Disappearance kDisappearances[] = {
-    {"removed", [](const TempDir& d) { std::filesystem::remove(d / "kelb.in"); }, "EINOUTERROR : File not found"},
-    {"replaced by a directory",
-     [](const TempDir& d) {
-       std::filesystem::remove(d / "kelb.in");
-       std::filesystem::create_directory(d / "kelb.in");
-     },
-     "EINOUTERROR : Access denied"},
     {"replaced by a dangling link",
      [](const TempDir& d) {
        std::filesystem::remove(d / "kelb.in");
@@ -138,7 +94,7 @@ const Disappearance kDisappearances[] = {
 
 // Loses nothing: the earlier result in kelb.out is neither emptied nor
 // replaced, and the report says why this run could not read.
-TEST(FaultInjection, InputGoneBetweenRunsKeepsTheEarlierResult) {
+TEST(FaultInjection, InputTurnedUnreadableBetweenRunsKeepsTheEarlierResult) {
   for (const Disappearance& case_ : kDisappearances) {
     SCOPED_TRACE(case_.name);
     TempDir dir;
@@ -148,17 +104,6 @@ TEST(FaultInjection, InputGoneBetweenRunsKeepsTheEarlierResult) {
     expectReport(runKelb(dir.path()), case_.failure);
     EXPECT_EQ(readFile(dir / "kelb.out"), kWorkedOutput);
   }
-}
-
-TEST(FaultInjection, InputLockedByAnotherProcessBetweenRunsKeepsTheEarlierResult) {
-  TempDir dir;
-  expectSuccess(runKelbIn(dir, kWorkedInput));
-  LockHolder holder(dir / "kelb.in");
-  ASSERT_TRUE(holder.locked());
-
-  expectReport(runKelb(dir.path()), "EINOUTERROR : Access denied");
-  EXPECT_EQ(readFile(dir / "kelb.out"), kWorkedOutput);
-  EXPECT_EQ(readFile(dir / "kelb.in"), kWorkedInput);
 }
 
 // --- kelb.in as a FIFO -----------------------------------------------------
