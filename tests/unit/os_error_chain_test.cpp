@@ -11,7 +11,7 @@
 #include "failure/failure.h"
 #include "failure/run_error.h"
 #include "failure/startup.h"
-#include "platform/error_translation.h"
+#include "platform/posix/error_translation.h"
 #include "platform/process_services.h"
 #include "textio/process_state.h"
 #include "textio/text_channel.h"

@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "platform/exception_filter.h"
-#include "platform/signal_translation.h"
+#include "platform/posix/signal_translation.h"
 
 namespace kelb::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/error_translation.h"
+#include "platform/posix/error_translation.h"
 
 namespace kelb::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/error_translation.h"
+#include "platform/posix/error_translation.h"
 
 #include <cerrno>
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/process_services.h"
-#include "platform/signal_translation.h"
+#include "platform/posix/signal_translation.h"
 
 namespace kelb::platform {
 namespace {

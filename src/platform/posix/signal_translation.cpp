@@ -1,4 +1,4 @@
-#include "platform/signal_translation.h"
+#include "platform/posix/signal_translation.h"
 
 #include <csignal>
 
