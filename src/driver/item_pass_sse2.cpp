@@ -1,4 +1,5 @@
-// SSE2 is part of every x86-64 processor: this kernel always runs.
+// SSE2 is part of every x86-64 processor, and of every processor that runs
+// Windows 8 or later: this kernel always runs.
 #include <emmintrin.h>
 
 #include "driver/item_pass_kernels.h"

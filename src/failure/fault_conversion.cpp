@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "failure/fault_context.h"
 #include "failure/process_state.h"
 #include "failure/run_error.h"
 #include "textio/process_state.h"
@@ -41,15 +42,6 @@ const FaultRow* findFault(DWORD exceptionCode) {
   return row == std::end(faultTable) ? nullptr : row;
 }
 
-// At entry to a function the stack pointer is 8 below a 16-byte boundary and
-// points at the return address. The 128 bytes below the faulting stack
-// pointer may hold the faulting function's data and are left alone.
-std::uintptr_t pushReturnAddress(std::uintptr_t stackTop, std::uintptr_t returnAddress) {
-  const std::uintptr_t sp = (stackTop & ~std::uintptr_t{15}) - 8;
-  *reinterpret_cast<std::uintptr_t*>(sp) = returnAddress;
-  return sp;
-}
-
 }  // namespace
 
 void resetFloatingPoint() {
@@ -60,16 +52,15 @@ void resetFloatingPoint() {
 LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
   ExceptionRecord& record = *exceptionInfo->exceptionRecord;
   Context& context = *exceptionInfo->contextRecord;
-  const auto* frame = context.onRecordedStackSegment ? reinterpret_cast<const Frame*>(context.rbp) : nullptr;
+  const Frame* frame = context.onRecordedStackSegment ? faultingFrame(context) : nullptr;
   const FaultRow* row = findFault(record.exceptionCode);
   if (row == nullptr || frame == nullptr || pendingFaultCount >= MAX_PENDING_FAULTS) return EXCEPTION_CONTINUE_SEARCH;
 
   pendingFaults[pendingFaultCount++] = {record.exceptionAddress, row->runErrorCode, row->resetFloatingPoint, frame};
-  const std::uintptr_t stackTop = record.exceptionCode == EXCEPTION_STACK_OVERFLOW
-                                      ? reinterpret_cast<std::uintptr_t>(emergencyStack + EMERGENCY_STACK_SIZE)
-                                      : context.rsp - 128;
-  context.rsp = pushReturnAddress(stackTop, context.rip);
-  context.rip = reinterpret_cast<std::uintptr_t>(&resumeAfterFault);
+  const std::uintptr_t ownStack = record.exceptionCode == EXCEPTION_STACK_OVERFLOW
+                                     ? reinterpret_cast<std::uintptr_t>(emergencyStack + EMERGENCY_STACK_SIZE)
+                                     : 0;
+  resumeInRoutine(context, resumeAfterFault, ownStack);
   record.exceptionCode = 0;
   return EXCEPTION_CONTINUE_EXECUTION;
 }

@@ -1,7 +1,8 @@
-// The kernel32 unhandled-exception filter, over POSIX signals: a processor
-// fault that the kernel raises (SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP)
-// reaches the filter as a Windows exception record and thread context, on the
-// faulting thread.
+// The kernel32 unhandled-exception filter: a processor fault reaches the
+// filter as a Windows exception record and thread context, on the faulting
+// thread. On Windows it is kernel32's own; over POSIX, the faults the kernel
+// raises as signals (SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP) stand for the
+// exceptions.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +39,22 @@ struct ExceptionRecord {
   const void* exceptionAddress;  // the faulting instruction
 };
 
-// The part of the thread context that a filter reads and may change. The
-// stack segment is the main thread's, recorded at process entry, or another.
+// The part of the thread context that a filter reads and may change, in the
+// processor's own register names. Whether the stack segment is the one
+// recorded at process entry: over POSIX, whether the fault is on the main
+// thread; on Windows, the context's SegSs compared with the recorded one.
 struct Context {
+#if defined(__x86_64__)
   std::uintptr_t rip;
   std::uintptr_t rsp;
   std::uintptr_t rbp;
+#elif defined(__i386__)
+  std::uintptr_t eip;
+  std::uintptr_t esp;
+  std::uintptr_t ebp;
+#else
+#error "fault contexts are known for x86-64 and i386 only"
+#endif
   bool onRecordedStackSegment;
 };
 
@@ -52,17 +63,19 @@ struct ExceptionPointers {
   Context* contextRecord;
 };
 
-// The filter runs inside a signal handler, on an alternate stack on the main
-// thread, so it may do async-signal-safe work only.
-// EXCEPTION_CONTINUE_EXECUTION resumes the thread with the context's rip, rsp
-// and rbp; EXCEPTION_CONTINUE_SEARCH ends the process by the signal, with
-// nothing written. A signal that another process sent is never a fault and
-// ends the process the same way, without reaching the filter.
+// Over POSIX the filter runs inside a signal handler, on an alternate stack on
+// the main thread, so it may do async-signal-safe work only.
+// EXCEPTION_CONTINUE_EXECUTION resumes the thread with the context's
+// instruction, stack and frame pointers; EXCEPTION_CONTINUE_SEARCH leaves the
+// fault to the system, which ends the process (over POSIX by the signal),
+// with nothing written. A signal that another process sent is never a fault
+// and ends the process the same way, without reaching the filter.
 using TopLevelExceptionFilter = LONG (*)(ExceptionPointers* exceptionInfo);
 
-// Installs the filter for every fault signal (null restores their default
-// dispositions) and returns the filter it replaces. The first call must come
-// from the main thread: the alternate stack it creates serves that thread.
+// Installs the filter (null removes it) and returns the filter it replaces.
+// The first call must come from the main thread: the room it sets aside for
+// a stack overflow (an alternate signal stack, or Windows' stack guarantee)
+// serves that thread.
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter);
 
 }  // namespace kelb::platform

@@ -46,12 +46,16 @@ const FailingStep failingSteps[] = {
        fs::create_symlink("/dev/full", dir / "kelb.out");
      },
      "EINOUTERROR : Disk Full", COUNT_LINE},
+#ifndef KELB_EXE_LAUNCHER
+    // Under Wine a file-size limit kills the process by SIGXFSZ instead of
+    // failing the write, so kelb.exe's run leaves this step out.
     {"close kelb.out",
      [](const fs::path& dir, RunOptions& options) {
        writeFile(dir / "kelb.in", EXAMPLE_INPUT);
        options.fileSizeLimit = 0;
      },
      "EINOUTERROR : Disk Full", CLOSE_OUTPUT},
+#endif
 };
 
 ReportAddresses failAt(const FailingStep& step) {

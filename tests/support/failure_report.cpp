@@ -63,7 +63,7 @@ std::optional<ReportAddresses> parseFailureReport(const std::string& out, const 
 std::string sourceLineOf(std::uint64_t address) {
   std::ostringstream hex;
   hex << "0x" << std::hex << address;
-  std::string location = toolOutput("addr2line", {"-e", KELB_BINARY, hex.str()});
+  std::string location = toolOutput(KELB_BINUTILS_PREFIX "addr2line", {"-e", KELB_BINARY, hex.str()});
   if (!location.empty() && location.back() == '\n') location.pop_back();
   return baseNameAndLine(location);
 }
@@ -88,7 +88,7 @@ std::uint64_t addressValue(const std::string& hexDigits) { return std::stoull(he
 
 std::vector<std::uint64_t> callReturnAddresses(const std::string& function, const std::string& callee) {
   std::istringstream lines(
-      toolOutput("objdump", {"-d", "--no-show-raw-insn", "--disassemble=" + function, KELB_BINARY}));
+      toolOutput(KELB_BINUTILS_PREFIX "objdump", {"-d", "--no-show-raw-insn", "--disassemble=" + linkerName(function), KELB_BINARY}));
   std::vector<std::uint64_t> found;
   bool callPending = false;
   for (std::string line; std::getline(lines, line);) {
@@ -97,7 +97,7 @@ std::vector<std::uint64_t> callReturnAddresses(const std::string& function, cons
     if (colon == std::string::npos) continue;
     const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
     if (callPending) found.push_back(address);
-    callPending = line.find("call") != std::string::npos && line.find("<" + callee + ">") != std::string::npos;
+    callPending = line.find("call") != std::string::npos && line.find("<" + linkerName(callee) + ">") != std::string::npos;
   }
   return found;
 }

@@ -56,6 +56,12 @@ RunResult runProgram(const RunOptions& options) {
   }
 
   std::vector<std::string> argStrings{options.program};
+#ifdef KELB_EXE_LAUNCHER
+  // Windows programs run through the launcher (Wine) that the build names.
+  const std::string exe = ".exe";
+  if (options.program.size() > exe.size() && options.program.compare(options.program.size() - exe.size(), exe.size(), exe) == 0)
+    argStrings.insert(argStrings.begin(), KELB_EXE_LAUNCHER);
+#endif
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& arg : argStrings) argv.push_back(arg.data());
@@ -100,7 +106,7 @@ RunResult runProgram(const RunOptions& options) {
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) childFailed("setrlimit");
     }
     if (options.inChild) options.inChild();
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     childFailed("exec");
   }
 

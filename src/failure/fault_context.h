@@ -1,0 +1,22 @@
+// The processor's half of the fault conversion: the frame a faulting context
+// names, and the rewrite that makes the faulting thread resume in a routine
+// as if the faulting instruction had called it. One file per processor.
+#pragma once
+
+#include <cstdint>
+
+#include "failure/code_location.h"
+#include "platform/exception_filter.h"
+
+namespace kelb {
+
+// The context's frame pointer, as a frame to walk.
+const Frame* faultingFrame(const platform::Context& context);
+
+// Pushes the faulting instruction's address as the return address and points
+// the context at routine. The new stack frame goes below the faulting stack
+// pointer, or below stackTop when it is not 0 (a stack of its own, for when
+// the thread's stack is used up). The frame pointer stays the faulting one.
+void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop);
+
+}  // namespace kelb

@@ -1,0 +1,56 @@
+#include "platform/exception_filter.h"
+
+// After the layer's own headers: windows.h defines their constants as macros
+// of the same values.
+#include <windows.h>
+
+#include "platform/windows/stack_segment.h"
+
+namespace kelb::platform {
+namespace {
+
+// After a stack overflow Windows runs the filter on what is left of the
+// thread's stack; this much stays reserved for it, so that the filter and the
+// dispatch around it never overflow again.
+constexpr ULONG OVERFLOW_STACK_GUARANTEE = 32 * 1024;
+
+TopLevelExceptionFilter installedFilter = nullptr;
+
+// The real exception record and CONTEXT, seen through the layer's own view
+// and written back when the filter continues execution.
+::LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exceptionInfo) {
+  const TopLevelExceptionFilter filter = installedFilter;
+  if (filter == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  EXCEPTION_RECORD& realRecord = *exceptionInfo->ExceptionRecord;
+  CONTEXT& realContext = *exceptionInfo->ContextRecord;
+
+  ExceptionRecord record{realRecord.ExceptionCode, realRecord.ExceptionAddress};
+  Context context{realContext.Eip, realContext.Esp, realContext.Ebp,
+                  static_cast<std::uint16_t>(realContext.SegSs) == recordedStackSegment()};
+  ExceptionPointers pointers{&record, &context};
+  const LONG answer = filter(&pointers);
+  if (answer != EXCEPTION_CONTINUE_EXECUTION) return answer;
+
+  realRecord.ExceptionCode = record.exceptionCode;
+  realContext.Eip = static_cast<::DWORD>(context.eip);
+  realContext.Esp = static_cast<::DWORD>(context.esp);
+  realContext.Ebp = static_cast<::DWORD>(context.ebp);
+  return answer;
+}
+
+}  // namespace
+
+TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter) {
+  const TopLevelExceptionFilter previous = installedFilter;
+  installedFilter = filter;
+  if (filter == nullptr) {
+    ::SetUnhandledExceptionFilter(nullptr);
+    return previous;
+  }
+  ULONG guarantee = OVERFLOW_STACK_GUARANTEE;
+  ::SetThreadStackGuarantee(&guarantee);
+  ::SetUnhandledExceptionFilter(onUnhandledException);
+  return previous;
+}
+
+}  // namespace kelb::platform

@@ -1,0 +1,246 @@
+// Windows exceptions in kelb.exe's fault probe, entered exactly as kelb.exe
+// is and run under Wine: each converted fault ends with the failure report
+// naming the faulting instruction and exit code 217; a fault the filter
+// declines is left to Windows, and the program writes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process_runner.h"
+#include "support/symbols.h"
+#include "support/temp_dir.h"
+
+namespace kelb::test {
+namespace {
+
+const std::string PROBE = probePath("probe_fault.exe");
+
+std::string hex8(std::uint64_t address) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(address & 0xFFFFFFFFu));
+  return text;
+}
+
+std::optional<Symbol> probeSymbol(const std::string& name) { return symbolOf(PROBE, name); }
+
+bool inProbeFunction(const std::string& name, std::uint64_t address) {
+  const auto symbol = probeSymbol(name);
+  return symbol && symbol->contains(address);
+}
+
+// The lines of a report, each of which must end with CR LF.
+std::vector<std::string> reportLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(out.substr(start, end - start));
+  EXPECT_EQ(start, out.size()) << "bytes after the last CR LF";
+  return lines;
+}
+
+// The address of a trace line ("  0x" and eight upper-case digits).
+std::optional<std::uint64_t> traceAddress(const std::string& line) {
+  if (line.size() != 12 || line.compare(0, 4, "  0x") != 0) return std::nullopt;
+  if (line.find_first_not_of("0123456789ABCDEF", 4) != std::string::npos) return std::nullopt;
+  return std::stoull(line.substr(4), nullptr, 16);
+}
+
+RunResult runProbe(const TempDir& dir, std::vector<std::string> args, StdoutMode stdoutMode = StdoutMode::Pipe) {
+  RunOptions options;
+  options.workDir = dir.path();
+  options.program = PROBE;
+  options.args = std::move(args);
+  options.stdoutMode = stdoutMode;
+  options.stdoutFile = dir / "stdout.txt";
+  return runProgram(options);
+}
+
+struct ConvertedFault {
+  const char* mode;
+  const char* kindAndMessage;
+  const char* function;  // the faulting instruction is at function + "_fault"
+};
+
+void PrintTo(const ConvertedFault& fault, std::ostream* out) { *out << fault.mode; }
+
+std::string testName(std::string mode) {
+  std::erase(mode, '-');
+  return mode;
+}
+
+class ConvertedFaultTest : public ::testing::TestWithParam<ConvertedFault> {};
+
+// The report names the faulting instruction, then walks from the faulting
+// function's frame through the probe's routine to the entry routine; all
+// three addresses lie in the probe's own code.
+TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
+  const ConvertedFault& fault = GetParam();
+  TempDir dir;
+  const RunResult run = runProbe(dir, {fault.mode});
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  const auto label = probeSymbol(std::string(fault.function) + "_fault");
+  ASSERT_TRUE(label) << fault.function << "_fault is missing from the probe's symbols";
+  const std::uint64_t at = label->start;
+  EXPECT_TRUE(inProbeFunction(fault.function, at));
+  const std::string head = "An unhandled exception occurred at 0x" + hex8(at) + " :\r\n" + fault.kindAndMessage +
+                           "\r\n  0x" + hex8(at) + "\r\n";
+  ASSERT_EQ(run.out.substr(0, head.size()), head);
+
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  const auto intoRoutine = traceAddress(lines[3]);
+  const auto intoEntry = traceAddress(lines[4]);
+  ASSERT_TRUE(intoRoutine && intoEntry) << run.out;
+  EXPECT_TRUE(inProbeFunction("probeRoutine", *intoRoutine)) << lines[3];
+  EXPECT_TRUE(inProbeFunction("enterWithNullFrameLink", *intoEntry)) << lines[4];
+  EXPECT_EQ(lines[5], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsExceptions, ConvertedFaultTest,
+    ::testing::Values(
+        ConvertedFault{"read-bad-pointer", "EACCESSVIOLATION : Access violation", "readThroughBadPointer"},
+        ConvertedFault{"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
+        ConvertedFault{"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
+        ConvertedFault{"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
+        ConvertedFault{"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
+        ConvertedFault{"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217",
+                       "executePrivilegedInstruction"}),
+    [](const auto& info) { return testName(info.param.mode); });
+
+// The report's own writes do nothing while a code is pending, so the fault
+// must not inherit one.
+TEST(WindowsFault, WhileAnIoCodeIsPendingStillGetsItsReport) {
+  TempDir dir;
+  const RunResult run = runProbe(dir, {"read-bad-pointer", "pending-io"});
+
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
+}
+
+struct StackOverflowCase {
+  StdoutMode stdoutMode;
+  const char* name;
+};
+
+void PrintTo(const StackOverflowCase& overflow, std::ostream* out) { *out << overflow.name; }
+
+class StackOverflowTest : public ::testing::TestWithParam<StackOverflowCase> {};
+
+// Windows leaves the overflowing thread little stack: the filter runs in the
+// room the stack guarantee keeps, the report on the emergency stack. The walk
+// runs down the exhausted stack, every frame one of the recursion's, until
+// its limit of 257 lines.
+TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
+  constexpr std::size_t FRAME_LINES = 257;
+  TempDir dir;
+  const RunResult run = runProbe(dir, {"stack-overflow"}, GetParam().stdoutMode);
+
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 3 + FRAME_LINES + 1) << run.out.substr(0, 400);
+  ASSERT_EQ(lines[0].size(), 47u) << lines[0];
+  const std::string at = lines[0].substr(37, 8);
+  EXPECT_EQ(lines[0], "An unhandled exception occurred at 0x" + at + " :");
+  EXPECT_EQ(lines[1], "EXCEPTION : Unknown Run-Time error : 202");
+  EXPECT_EQ(lines[2], "  0x" + at);
+  const auto faultAddress = traceAddress(lines[2]);
+  ASSERT_TRUE(faultAddress);
+  EXPECT_TRUE(inProbeFunction("recurseWithoutEnd", *faultAddress)) << lines[2];
+  const auto returnAddress = traceAddress(lines[3]);
+  ASSERT_TRUE(returnAddress) << lines[3];
+  EXPECT_TRUE(inProbeFunction("recurseWithoutEnd", *returnAddress)) << lines[3];
+  for (std::size_t i = 3; i < 3 + FRAME_LINES; ++i) EXPECT_EQ(lines[i], lines[3]) << "line " << i + 1;
+  EXPECT_EQ(lines.back(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsExceptions, StackOverflowTest,
+                         ::testing::Values(StackOverflowCase{StdoutMode::Pipe, "Pipe"},
+                                           StackOverflowCase{StdoutMode::File, "File"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FloatingPointCase {
+  const char* mode;
+  std::uint16_t controlWordAtError;
+};
+
+void PrintTo(const FloatingPointCase& floatingPoint, std::ostream* out) { *out << floatingPoint.mode; }
+
+class FloatingPointResetTest : public ::testing::TestWithParam<FloatingPointCase> {};
+
+// The probe loads a control word of its own before the fault: a floating
+// point fault reinitialises the x87 unit before the error is raised, an
+// integer one leaves it alone. Bit 6 of the control word is reserved and may
+// read back as 1.
+TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset) {
+  TempDir dir;
+  const RunResult run = runProbe(dir, {GetParam().mode, "record-fpu"});
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\r\nEDIVBYZERO : Division by zero\r\n"), std::string::npos) << run.out;
+
+  const auto recorded = readFile(dir / "fpu.txt");
+  ASSERT_TRUE(recorded) << "the error never reached the hook";
+  unsigned entryWord = 0, controlWord = 0, statusWord = 0;
+  ASSERT_EQ(std::sscanf(recorded->c_str(), "entry %x\nerror %x %x", &entryWord, &controlWord, &statusWord), 3)
+      << *recorded;
+  EXPECT_EQ(entryWord & ~0x40u, 0x1332u) << *recorded;
+  EXPECT_EQ(controlWord & ~0x40u, GetParam().controlWordAtError) << *recorded;
+  EXPECT_EQ(statusWord & 0xBFu, 0u) << *recorded;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsExceptions, FloatingPointResetTest,
+                         ::testing::Values(FloatingPointCase{"x87-divide", 0x1332},
+                                           FloatingPointCase{"integer-divide", 0x1F32}),
+                         [](const auto& info) { return testName(info.param.mode); });
+
+// EXCEPTION_BREAKPOINT has no row in the fault table: the filter declines,
+// Windows' own handling ends the process with the exception code as its exit
+// code (of which a POSIX parent sees the low eight bits), and the program
+// writes nothing. Wine's crash debugger would print its own report to
+// standard output; the tests' environment switches it off
+// (WINEDLLOVERRIDES winedbg.exe=d), and Wine then says on standard error that
+// it could not start it, which Windows does not: standard error is not
+// checked here.
+TEST(WindowsFault, AnExceptionOutsideTheTableIsDeclinedWithNothingWritten) {
+  constexpr unsigned BREAKPOINT_CODE = 0x80000003u;
+  TempDir dir;
+  const RunResult run = runProbe(dir, {"breakpoint"});
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, static_cast<int>(BREAKPOINT_CODE & 0xFFu));
+  EXPECT_EQ(run.out, "");
+}
+
+// On flat 32-bit Windows every thread has the same stack segment selector, so
+// the comparison with the recorded one takes a fault on any thread. The walk
+// trusts only the main thread's stack and writes no frame line for it.
+TEST(WindowsFault, AFaultOnAnotherThreadIsTakenWithoutFrameLines) {
+  TempDir dir;
+  const RunResult run = runProbe(dir, {"second-thread"});
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
+  const auto at = traceAddress(lines[2]);
+  ASSERT_TRUE(at) << run.out;
+  EXPECT_EQ(probeSymbol("writeThroughBadPointer_fault").value_or(Symbol{}).start, *at);
+  EXPECT_EQ(lines[3], "");
+}
+
+}  // namespace
+}  // namespace kelb::test

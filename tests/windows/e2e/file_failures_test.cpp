@@ -1,0 +1,194 @@
+// File failures that Windows itself produces for kelb.exe, run under Wine:
+// each ends with the five-line report at the check of the step that failed,
+// and kelb.out is left as it must be.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/failure_report.h"
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+namespace kelb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
+const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
+const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
+
+// Another Windows process that holds a file open with share mode 0, in the
+// same Wine server as kelb.exe, until it is destroyed.
+class HeldFile {
+ public:
+  HeldFile(const fs::path& file, const char* access) {
+    int toHolder[2], fromHolder[2];
+    if (::pipe2(toHolder, O_CLOEXEC) != 0 || ::pipe2(fromHolder, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(toHolder[0], 0);
+      ::dup2(fromHolder[1], 1);
+      const std::string holder = probePath("hold_file.exe");
+      ::execlp(KELB_EXE_LAUNCHER, KELB_EXE_LAUNCHER, holder.c_str(), file.c_str(), access, nullptr);
+      ::_exit(127);
+    }
+    ::close(toHolder[0]);
+    ::close(fromHolder[1]);
+    input_ = toHolder[1];
+    char said[64] = {};
+    std::size_t got = 0;
+    for (ssize_t n; got < sizeof said - 1 && (n = ::read(fromHolder[0], said + got, sizeof said - 1 - got)) > 0;) {
+      got += static_cast<std::size_t>(n);
+      if (std::string(said).find('\n') != std::string::npos) break;
+    }
+    ::close(fromHolder[0]);
+    EXPECT_EQ(std::string(said), "held\r\n") << "the holder could not open " << file;
+  }
+  ~HeldFile() {
+    ::close(input_);  // the holder closes the file and ends
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
+
+enum class Output {
+  Absent,     // no kelb.out exists afterwards
+  Prior,      // kelb.out still holds what it held before the run
+  Directory,  // kelb.out is still the directory it was
+};
+
+using Prepared = std::unique_ptr<HeldFile>;
+
+struct FileFailure {
+  const char* name;
+  std::function<Prepared(const fs::path& dir)> prepare;
+  std::string kindLine;
+  CheckSite site;
+  Output output;
+};
+
+void PrintTo(const FileFailure& failure, std::ostream* out) { *out << failure.name; }
+
+const FileFailure fileFailures[] = {
+    {"InputMissing", [](const fs::path&) { return Prepared{}; }, "EINOUTERROR : File not found", OPEN_INPUT,
+     Output::Absent},
+    {"InputIsADirectory",
+     [](const fs::path& dir) {
+       fs::create_directory(dir / "kelb.in");
+       return Prepared{};
+     },
+     ACCESS_DENIED, OPEN_INPUT, Output::Absent},
+    {"OutputIsADirectory",
+     [](const fs::path& dir) {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       fs::create_directory(dir / "kelb.out");
+       return Prepared{};
+     },
+     ACCESS_DENIED, OPEN_OUTPUT, Output::Directory},
+    {"InputHeldByAnotherProcess",
+     [](const fs::path& dir) {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return std::make_unique<HeldFile>(dir / "kelb.in", "read");
+     },
+     ACCESS_DENIED, OPEN_INPUT, Output::Prior},
+    {"OutputHeldByAnotherProcessForReading",
+     [](const fs::path& dir) {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return std::make_unique<HeldFile>(dir / "kelb.out", "read");
+     },
+     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    {"OutputHeldByAnotherProcessForWriting",
+     [](const fs::path& dir) {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return std::make_unique<HeldFile>(dir / "kelb.out", "write");
+     },
+     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+};
+
+class FileFailures : public ::testing::TestWithParam<FileFailure> {};
+
+TEST_P(FileFailures, ReportTheFailedStepAndLeaveKelbOutAsItMustBe) {
+  const FileFailure& failure = GetParam();
+  TempDir dir;
+  RunResult run;
+  {
+    const Prepared held = failure.prepare(dir.path());
+    run = runKelb(dir.path());
+  }
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  expectFailureReport(run.out, failure.kindLine, failure.site);
+  switch (failure.output) {
+    case Output::Absent:    EXPECT_FALSE(fs::exists(dir / "kelb.out")); break;
+    case Output::Prior:     EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT); break;
+    case Output::Directory: EXPECT_TRUE(fs::is_directory(dir / "kelb.out")); break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsErrors, FileFailures, ::testing::ValuesIn(fileFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Wine maps the read-only attribute to the file's Unix write bits, which do
+// not stop root: this case runs kelb.exe as an unprivileged user, with a Wine
+// prefix of that user's own (KELB_UNPRIVILEGED_WINEPREFIX, made by the build).
+TEST(ReadOnlyOutput, IsNotReplacedAndGivesAccessDenied) {
+  const char* prefix = std::getenv("KELB_UNPRIVILEGED_WINEPREFIX");
+  const passwd* user = ::getpwnam("nobody");
+  if (::geteuid() == 0 && (prefix == nullptr || user == nullptr))
+    GTEST_SKIP() << "as root this needs the user nobody and KELB_UNPRIVILEGED_WINEPREFIX";
+  TempDir dir;
+  writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+  writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+  ASSERT_EQ(::chmod((dir / "kelb.out").c_str(), 0444), 0);
+
+  RunOptions options;
+  options.workDir = dir.path();
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.path().c_str(), user->pw_uid, user->pw_gid), 0);
+    ASSERT_EQ(::chown((dir / "kelb.in").c_str(), user->pw_uid, user->pw_gid), 0);
+    ASSERT_EQ(::chown((dir / "kelb.out").c_str(), user->pw_uid, user->pw_gid), 0);
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    const std::string wineprefix = prefix;
+    options.inChild = [uid, gid, wineprefix] {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+        ::_exit(126);
+      ::setenv("WINEPREFIX", wineprefix.c_str(), 1);
+      ::setenv("HOME", wineprefix.c_str(), 1);
+    };
+  }
+  const RunResult run = runProgram(options);
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  expectFailureReport(run.out, ACCESS_DENIED, OPEN_OUTPUT);
+  EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
+}
+
+}  // namespace
+}  // namespace kelb::test

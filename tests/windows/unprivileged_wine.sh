@@ -1,0 +1,23 @@
+#!/bin/sh
+# start | stop: the Wine prefix and server of the user nobody, for the test
+# that needs a user whom the read-only attribute stops (Wine maps it to the
+# Unix write bits, which root ignores). Does nothing unless run as root.
+set -eu
+prefix=${KELB_UNPRIVILEGED_WINEPREFIX:?}
+[ "$(id -u)" = 0 ] || exit 0
+asNobody() {
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$prefix" WINEPREFIX="$prefix" "$@"
+}
+case "$1" in
+  start)
+    mkdir -p "$prefix"
+    chown nobody:nogroup "$prefix"
+    # The server lives on: it must not hold the test's output open.
+    asNobody wineserver -k 2>/dev/null || true
+    asNobody wineserver -p </dev/null >/dev/null 2>&1
+    asNobody wine cmd /c exit </dev/null >/dev/null 2>&1
+    ;;
+  stop)
+    asNobody wineserver -k || true
+    ;;
+esac
