@@ -79,8 +79,8 @@ void runSteps(TextChannel& channel, const StreamCase& streamCase) {
     } else {
       skipLine(channel);
     }
-    EXPECT_EQ(ioResult, step.code);
-    ioResult = 0;
+    EXPECT_EQ(ioResult(), step.code);
+    clearIoResult();
   }
 }
 
@@ -133,10 +133,10 @@ TEST_P(ReadingStreams, GiveTheValuesAndCodesOfTheScript) {
   FifoWriter writer(fifo, streamCase.bytes, source == Source::FifoBytewise ? 1 : 7);
   assignName(channel, fifo);
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   runSteps(channel, streamCase);
   // Drain what the script left, so the writer is never cut off.
-  while (ioResult == 0) readInteger(channel);
+  while (ioResult() == 0) readInteger(channel);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<StreamCase, Source>>& info) {
@@ -155,8 +155,8 @@ using IntegerReader = ChannelTest;
 TEST_F(IntegerReader, RefillsTakeWholeBuffersFromAFile) {
   openInput(std::string(256, '1'));
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 106) << "256 ones do not fit a signed 32-bit integer";
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), 106) << "256 ones do not fit a signed 32-bit integer";
+  clearIoResult();
   EXPECT_EQ(channel.bufferEnd, 256);
   EXPECT_EQ(channel.bufferPos, 255) << "the 255-byte token leaves its next byte";
   EXPECT_EQ(readInteger(channel), 1);
@@ -170,13 +170,13 @@ TEST_F(IntegerReader, RefillsFromAPipeGatherPiecesIntoAWholeBuffer) {
   FifoWriter writer(fifo, "1" + spaces(297) + "2 ", 7);
   assignName(channel, fifo);
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(readInteger(channel), 1);
   EXPECT_EQ(channel.bufferEnd, 256) << "the first fill waits for 256 bytes";
   EXPECT_EQ(readInteger(channel), 2);
   EXPECT_EQ(channel.bufferEnd, 44) << "the second fill ends where the writer has gone";
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 0) << "a separator was left at the end";
+  EXPECT_EQ(ioResult(), 0) << "a separator was left at the end";
 }
 
 TEST_F(IntegerReader, WrongModeSetsItsCodeAndConsumesNothing) {
@@ -184,49 +184,49 @@ TEST_F(IntegerReader, WrongModeSetsItsCodeAndConsumesNothing) {
   openOutput();
   writeText(channel, "12", 0);
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 104);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), 104);
+  clearIoResult();
   skipLine(channel);
-  EXPECT_EQ(ioResult, 104);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), 104);
+  clearIoResult();
   EXPECT_EQ(channel.bufferPos, 2);
   closeChannel(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(readFile(dir / "kelb.out"), "12");
 
   // Closed, whether freshly bound or closed after use: 103.
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 103);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), 103);
+  clearIoResult();
   assignName(channel, path("kelb.out"));
   skipLine(channel);
-  EXPECT_EQ(ioResult, 103);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), 103);
+  clearIoResult();
 
   TextChannel unassigned;
   EXPECT_EQ(readInteger(unassigned), 0);
-  EXPECT_EQ(ioResult, 103);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), 103);
+  clearIoResult();
   skipLine(unassigned);
-  EXPECT_EQ(ioResult, 103);
+  EXPECT_EQ(ioResult(), 103);
 }
 
 TEST_F(IntegerReader, PendingCodeMakesReadingANoOp) {
   openInput("5 6\n7\n");
-  ioResult = 2;
+  setIoResult(2);
   EXPECT_EQ(readInteger(channel), 0);
   skipLine(channel);
-  EXPECT_EQ(ioResult, 2);
+  EXPECT_EQ(ioResult(), 2);
   EXPECT_EQ(channel.bufferEnd, 0) << "no refill happens";
-  ioResult = 0;
+  clearIoResult();
 
   EXPECT_EQ(readInteger(channel), 5);
-  ioResult = 106;
+  setIoResult(106);
   EXPECT_EQ(readInteger(channel), 0);
   skipLine(channel);
-  EXPECT_EQ(ioResult, 106);
+  EXPECT_EQ(ioResult(), 106);
   EXPECT_EQ(channel.bufferPos, 1) << "nothing is consumed";
-  ioResult = 0;
+  clearIoResult();
   EXPECT_EQ(readInteger(channel), 6);
   skipLine(channel);
   EXPECT_EQ(readInteger(channel), 7);
@@ -235,11 +235,11 @@ TEST_F(IntegerReader, PendingCodeMakesReadingANoOp) {
 TEST_F(IntegerReader, CharacterDeviceEndsAtItsFirstEmptyRead) {
   assignName(channel, "/dev/null");
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   skipLine(channel);
-  EXPECT_EQ(ioResult, 0);
+  EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 106);
+  EXPECT_EQ(ioResult(), 106);
 }
 
 }  // namespace
