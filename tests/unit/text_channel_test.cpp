@@ -88,36 +88,36 @@ TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
   };
   using M = ChannelMode;
   const Row rows[] = {
-      {Start::Unassigned, Op::OpenRead, M::Unassigned, 102},
-      {Start::Unassigned, Op::OpenWrite, M::Unassigned, 102},
-      {Start::Unassigned, Op::Close, M::Unassigned, 103},
-      {Start::Unassigned, Op::Read, M::Unassigned, 103},
-      {Start::Unassigned, Op::WriteInteger, M::Unassigned, 103},
+      {Start::Unassigned, Op::OpenRead, M::Unassigned, run_error::FILE_NOT_ASSIGNED},
+      {Start::Unassigned, Op::OpenWrite, M::Unassigned, run_error::FILE_NOT_ASSIGNED},
+      {Start::Unassigned, Op::Close, M::Unassigned, run_error::FILE_NOT_OPEN},
+      {Start::Unassigned, Op::Read, M::Unassigned, run_error::FILE_NOT_OPEN},
+      {Start::Unassigned, Op::WriteInteger, M::Unassigned, run_error::FILE_NOT_OPEN},
       {Start::Unassigned, Op::Assign, M::Closed, 0},
       {Start::Closed, Op::OpenRead, M::Input, 0},
       {Start::Closed, Op::OpenWrite, M::Output, 0},
-      {Start::Closed, Op::Close, M::Closed, 103},
-      {Start::Closed, Op::Read, M::Closed, 103},
-      {Start::Closed, Op::Skip, M::Closed, 103},
-      {Start::Closed, Op::WriteInteger, M::Closed, 103},
-      {Start::Closed, Op::WriteLineEnd, M::Closed, 103},
+      {Start::Closed, Op::Close, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::Read, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::Skip, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::WriteInteger, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::WriteLineEnd, M::Closed, run_error::FILE_NOT_OPEN},
       {Start::Closed, Op::Assign, M::Closed, 0},
       {Start::ClosedAfterUse, Op::OpenRead, M::Input, 0},
       {Start::ClosedAfterUse, Op::OpenWrite, M::Output, 0},
-      {Start::ClosedAfterUse, Op::Close, M::Closed, 103},
+      {Start::ClosedAfterUse, Op::Close, M::Closed, run_error::FILE_NOT_OPEN},
       {Start::Input, Op::OpenRead, M::Input, 0},
       {Start::Input, Op::OpenWrite, M::Output, 0},
       {Start::Input, Op::Close, M::Closed, 0},
       {Start::Input, Op::Read, M::Input, 0},
       {Start::Input, Op::Skip, M::Input, 0},
-      {Start::Input, Op::WriteInteger, M::Input, 105},
-      {Start::Input, Op::WriteLineEnd, M::Input, 105},
+      {Start::Input, Op::WriteInteger, M::Input, run_error::NOT_OPEN_FOR_OUTPUT},
+      {Start::Input, Op::WriteLineEnd, M::Input, run_error::NOT_OPEN_FOR_OUTPUT},
       {Start::Input, Op::Assign, M::Closed, 0},
       {Start::Output, Op::OpenRead, M::Input, 0},
       {Start::Output, Op::OpenWrite, M::Output, 0},
       {Start::Output, Op::Close, M::Closed, 0},
-      {Start::Output, Op::Read, M::Output, 104},
-      {Start::Output, Op::Skip, M::Output, 104},
+      {Start::Output, Op::Read, M::Output, run_error::NOT_OPEN_FOR_INPUT},
+      {Start::Output, Op::Skip, M::Output, run_error::NOT_OPEN_FOR_INPUT},
       {Start::Output, Op::WriteInteger, M::Output, 0},
       {Start::Output, Op::WriteLineEnd, M::Output, 0},
   };
@@ -180,7 +180,7 @@ TEST_F(ChannelTest, ClosedChannelReopensUnderItsStoredName) {
   writeInteger(channel, 5, 0);
   closeChannel(channel);
   closeChannel(channel);
-  EXPECT_EQ(ioResult(), 103) << "a second close";
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "a second close";
   clearIoResult();
   openRead(channel);
   ASSERT_EQ(ioResult(), 0);
@@ -213,7 +213,7 @@ TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
   const platform::Handle device = channel.handle;
   writeInteger(channel, 5, 0);
   openRead(channel);
-  EXPECT_EQ(ioResult(), 101);
+  EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
   EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
   ::close(static_cast<int>(device));
@@ -367,8 +367,8 @@ TEST_F(ChannelTest, CloseReportsAFailedFlushAndStillReleasesTheChannel) {
     const platform::Handle device = channel.handle;
     if (pending) writeText(channel, "12", 0);
     closeChannel(channel);
-    // 112 is the disk-full error itself; bytes that were lost make it 101.
-    EXPECT_EQ(ioResult(), pending ? 101 : 112);
+    // 112 is the OS error itself; bytes that were lost make it DISK_FULL.
+    EXPECT_EQ(ioResult(), pending ? run_error::DISK_FULL : 112);
     EXPECT_EQ(channel.mode, ChannelMode::Closed);
     EXPECT_EQ(channel.bufferPos, 0);
     clearIoResult();

@@ -159,13 +159,13 @@ TEST_F(TextWriter, WrongModeAppendsNothing) {
   openInput("1 2");
   const std::int32_t pos = channel.bufferPos;
   writeInteger(channel, 7, 0);
-  EXPECT_EQ(ioResult(), 105);
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
   clearIoResult();
   writeText(channel, "x", 3);
-  EXPECT_EQ(ioResult(), 105);
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
   clearIoResult();
   writeLineEnd(channel);
-  EXPECT_EQ(ioResult(), 105);
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
   clearIoResult();
   EXPECT_EQ(channel.bufferPos, pos);
   EXPECT_EQ(channel.bufferEnd, 0);
@@ -173,12 +173,12 @@ TEST_F(TextWriter, WrongModeAppendsNothing) {
   EXPECT_EQ(readFile(dir / "kelb.in"), "1 2");
 
   writeText(channel, "x", 0);
-  EXPECT_EQ(ioResult(), 103) << "closed";
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "closed";
   clearIoResult();
   EXPECT_EQ(channel.bufferPos, 0);
   TextChannel unassigned;
   writeLineEnd(unassigned);
-  EXPECT_EQ(ioResult(), 103) << "unassigned";
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "unassigned";
   EXPECT_EQ(unassigned.bufferPos, 0);
 }
 
@@ -213,7 +213,7 @@ class FullDevice : public ChannelTest {
 
 TEST_F(FullDevice, FailedFlushInsideAnAppendDropsTheBufferAndGoesOn) {
   writeText(channel, std::string(300, 'x'), 0);
-  EXPECT_EQ(ioResult(), 101);
+  EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.bufferPos, 44) << "the rest went into the emptied buffer";
   writeInteger(channel, 5, 0);
   EXPECT_EQ(channel.bufferPos, 44) << "and the next write does nothing";
@@ -225,7 +225,7 @@ TEST_F(FullDevice, LineEndFlushesEvenAfterItsAppendFailed) {
   const WriteCounters before = threadWriteCounters();
   writeLineEnd(channel);
   const WriteCounters after = threadWriteCounters();
-  EXPECT_EQ(ioResult(), 101);
+  EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(after.calls - before.calls, 2) << "the flush for room, then the flush of the line";
   EXPECT_EQ(channel.bufferPos, 0);
 }
