@@ -3,8 +3,7 @@
 // same bytes.
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
@@ -91,11 +90,7 @@ TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
     EXPECT_EQ(run.err, "") << modeName(modes[i]);
     reports[i] = run.out;
   }
-  const std::regex form("An unhandled exception occurred at 0x([0-9A-F]{8}) :\r\n" + std::string(failing.line2) +
-                        "\r\n  0x([0-9A-F]{8})\r\n  0x[0-9A-F]{8}\r\n\r\n");
-  std::smatch lines;
-  ASSERT_TRUE(std::regex_match(reports[0], lines, form)) << reports[0];
-  EXPECT_EQ(lines[1], lines[2]);
+  ASSERT_TRUE(parseFailureReport(reports[0], std::string(failing.line2)));
   EXPECT_EQ(reports[1], reports[0]) << "to a file";
   EXPECT_EQ(reports[2], reports[0]) << "to a terminal";
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/symbols.h"
 #include "support/temp_dir.h"
@@ -38,18 +38,15 @@ TEST_P(PlainErrorReport, HasFourLinesAndTheErrorsCodeAsExitCode) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, c.code);
   EXPECT_EQ(run.err, "");
-  const std::regex form("Runtime error " + std::to_string(c.code) +
-                        " at 0x([0-9A-F]{8})\r\n  0x([0-9A-F]{8})\r\n  0x([0-9A-F]{8})\r\n\r\n");
-  std::smatch lines;
-  ASSERT_TRUE(std::regex_match(run.out, lines, form)) << run.out;
-  EXPECT_EQ(lines[1], lines[2]);
+  const std::optional<ReportAddresses> addresses = parsePlainErrorReport(run.out, c.code);
+  ASSERT_TRUE(addresses);
 
   // A lies in the routine whose check fired, R in the entry that called it.
   const auto routine = symbolOf("probeStartupErrorRoutine");
   const auto entry = symbolOf("enterWithNullFrameLink");
   ASSERT_TRUE(routine && entry) << "nm found no symbols in " << PROBE;
-  const std::uint64_t a = std::stoull(lines[1], nullptr, 16);
-  const std::uint64_t r = std::stoull(lines[3], nullptr, 16);
+  const std::uint64_t a = addressValue(addresses->failure);
+  const std::uint64_t r = addressValue(addresses->caller);
   EXPECT_TRUE(routine->contains(a)) << std::hex << a;
   EXPECT_TRUE(entry->contains(r)) << std::hex << r;
   // Right after a call: the routine starts with its frame set-up.
