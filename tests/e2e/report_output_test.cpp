@@ -13,18 +13,6 @@ namespace {
 // A run that loops or hangs on a failed report line is killed after this.
 constexpr std::chrono::milliseconds HANG_BOUND{1000};
 
-const char* modeName(StdoutMode mode) {
-  switch (mode) {
-    case StdoutMode::Pipe:       return "Pipe";
-    case StdoutMode::Closed:     return "Closed";
-    case StdoutMode::DevFull:    return "DevFull";
-    case StdoutMode::File:       return "File";
-    case StdoutMode::Terminal:   return "Terminal";
-    case StdoutMode::ReaderGone: return "ReaderGone";
-  }
-  return "?";
-}
-
 class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {};
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
@@ -64,13 +52,15 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport,
                          ::testing::Values(StdoutMode::Closed, StdoutMode::DevFull, StdoutMode::ReaderGone),
-                         [](const auto& info) { return std::string(modeName(info.param)); });
+                         [](const auto& info) { return std::string(stdoutModeName(info.param)); });
 
 struct Failing {
   const char* name;
   std::optional<std::string> input;
   std::string_view line2;
 };
+
+void PrintTo(const Failing& failing, std::ostream* out) { *out << failing.name; }
 
 class ReportOnAnyOutput : public ::testing::TestWithParam<Failing> {};
 
@@ -86,8 +76,8 @@ TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
     options.stdoutMode = modes[i];
     options.stdoutFile = outDir / "stdout";
     const RunResult run = runProgram(options);
-    EXPECT_EQ(run.exitCode, 217) << modeName(modes[i]);
-    EXPECT_EQ(run.err, "") << modeName(modes[i]);
+    EXPECT_EQ(run.exitCode, 217) << stdoutModeName(modes[i]);
+    EXPECT_EQ(run.err, "") << stdoutModeName(modes[i]);
     reports[i] = run.out;
   }
   ASSERT_TRUE(parseFailureReport(reports[0], std::string(failing.line2)));

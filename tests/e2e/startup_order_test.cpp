@@ -17,10 +17,13 @@ const std::string PROBE = probePath("probe_startup_error");
 std::optional<Symbol> symbolOf(const std::string& name) { return kelb::test::symbolOf(PROBE, name); }
 
 struct Case {
+  const char* name;
   const char* mode;
   std::optional<std::string> input;
   int code;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class PlainErrorReport : public ::testing::TestWithParam<Case> {};
 
@@ -55,12 +58,10 @@ TEST_P(PlainErrorReport, HasFourLinesAndTheErrorsCodeAsExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupError, PlainErrorReport,
-                         ::testing::Values(Case{"missing", std::nullopt, 2},
-                                           Case{"malformed", std::string("x 5\r\n"), 106},
-                                           Case{"malformed", std::string(""), 106}),
-                         [](const auto& info) {
-                           return std::string(info.param.mode) + (info.index == 2 ? "Empty" : "");
-                         });
+                         ::testing::Values(Case{"missing", "missing", std::nullopt, 2},
+                                           Case{"malformed", "malformed", std::string("x 5\r\n"), 106},
+                                           Case{"malformedEmpty", "malformed", std::string(""), 106}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlainErrorReportAddress, TheTwoChecksHaveAddressesOfTheirOwn) {
   TempDir missingDir, malformedDir;

@@ -116,6 +116,17 @@ class FifoWriter {
 
 enum class Source { File, FifoBytewise, FifoInSevens };
 
+const char* sourceName(Source source) {
+  switch (source) {
+    case Source::File:         return "File";
+    case Source::FifoBytewise: return "FifoBytewise";
+    case Source::FifoInSevens: return "FifoInSevens";
+  }
+  return "?";
+}
+
+void PrintTo(Source source, std::ostream* out) { *out << sourceName(source); }
+
 class ReadingStreams : public ChannelTest, public ::testing::WithParamInterface<std::tuple<StreamCase, Source>> {
  protected:
   static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
@@ -140,8 +151,7 @@ TEST_P(ReadingStreams, GiveTheValuesAndCodesOfTheScript) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<StreamCase, Source>>& info) {
-  static const char* const sources[] = {"File", "FifoBytewise", "FifoInSevens"};
-  return std::string(std::get<0>(info.param).name) + "_" + sources[static_cast<int>(std::get<1>(info.param))];
+  return std::string(std::get<0>(info.param).name) + "_" + sourceName(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(
