@@ -11,8 +11,8 @@
 
 namespace kelb {
 
-// The most frames a walk visits, each giving one trace line: fewer to a
-// character device, where a person reads them.
+// The most frames a walk visits, each giving one trace line, to a character
+// device and to anything else.
 inline constexpr int MAX_DEVICE_TRACE_LINES = 9;
 inline constexpr int MAX_TRACE_LINES = 257;
 
