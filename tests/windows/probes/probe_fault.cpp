@@ -14,10 +14,10 @@
 #include <cstring>
 
 #include "driver/process_entry.h"
-#include "failure/process_state.h"
 #include "failure/run_error.h"
 #include "failure/startup.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
 
 // After kelb's headers: windows.h defines their constants as macros.
 #include <windows.h>
@@ -186,13 +186,13 @@ const FaultMode modes[] = {
   entryControlWord = controlWord();
   kelb::runStartup();
   if (argumentIs(2, "record-fpu")) {
-    convertRunError = kelb::runErrorHook;
-    kelb::runErrorHook = recordFpuThenConvert;
+    convertRunError = kelb::runErrorHook();
+    kelb::setRunErrorHook(recordFpuThenConvert);
     const std::uint16_t word = PROBE_CONTROL_WORD;
     __asm__ volatile("fldcw %0" : : "m"(word));
   }
   // A fault between a failing channel operation and its check.
-  if (argumentIs(2, "pending-io")) kelb::ioResult = 106;
+  if (argumentIs(2, "pending-io")) kelb::setIoResult(kelb::run_error::INVALID_INPUT);
   for (const FaultMode& mode : modes)
     if (argumentIs(1, mode.name)) mode.run();
   kelb::endProgram();
