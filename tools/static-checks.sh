@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 # clang-tidy needs the compile commands; configuring alone is enough.
 cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_ASM_COMPILER=clang >/dev/null
-find src -name '*.cpp' -print0 | sort -z | xargs -0 -P "$(nproc)" -n 1 clang-tidy -p build-static --quiet \
+# The Windows backend and the i386 files are not in this build; the Windows
+# build compiles them with warnings as errors.
+find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cpp' -print0 | sort -z |
+  xargs -0 -P "$(nproc)" -n 1 clang-tidy -p build-static --quiet \
   2> >(grep -v "warnings\? generated" >&2)
 
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr \
