@@ -1,0 +1,154 @@
+// The text channel over the real kernel32: the error numbers that Windows
+// gives for failed opens reach GetLastError and mapOsError unchanged, and the
+// channel's codes follow from them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/file_services.h"
+#include "textio/io_result.h"
+#include "textio/text_channel.h"
+
+namespace kelb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDirectory {
+ public:
+  TempDirectory() {
+    for (int i = 0;; ++i) {
+      path_ = fs::temp_directory_path() / ("kelb-unit-" + std::to_string(i));
+      if (fs::create_directory(path_)) break;
+    }
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+// Another opener of the file, with share mode 0, for as long as it lives.
+class Holder {
+ public:
+  explicit Holder(const fs::path& file)
+      : handle_(platform::CreateFileA(file.string().c_str(), platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING,
+                                      platform::FILE_ATTRIBUTE_NORMAL)) {}
+  ~Holder() { platform::CloseHandle(handle_); }
+
+ private:
+  platform::Handle handle_;
+};
+
+struct OpenFailure {
+  const char* name;
+  const char* file;  // relative to the test's directory
+  bool writing;
+  std::function<void(const fs::path& dir)> prepare;
+  platform::DWORD windowsError;  // what GetLastError gives
+  std::uint16_t code;            // what reaches ioResult
+};
+
+void PrintTo(const OpenFailure& failure, std::ostream* out) { *out << failure.name; }
+
+const OpenFailure openFailures[] = {
+    {"MissingFile", "kelb.in", false, [](const fs::path&) {}, platform::ERROR_FILE_NOT_FOUND, 2},
+    {"MissingDirectory", "absent\\kelb.in", false, [](const fs::path&) {}, platform::ERROR_PATH_NOT_FOUND, 3},
+    {"MissingDirectoryForOutput", "absent\\kelb.out", true, [](const fs::path&) {}, platform::ERROR_PATH_NOT_FOUND, 3},
+    {"DirectoryForInput", "kelb.in", false, [](const fs::path& dir) { fs::create_directory(dir / "kelb.in"); },
+     platform::ERROR_ACCESS_DENIED, 5},
+    {"DirectoryForOutput", "kelb.out", true, [](const fs::path& dir) { fs::create_directory(dir / "kelb.out"); },
+     platform::ERROR_ACCESS_DENIED, 5},
+};
+
+class OpenFailures : public ::testing::TestWithParam<OpenFailure> {
+ protected:
+  void TearDown() override { clearIoResult(); }
+};
+
+TEST_P(OpenFailures, GiveWindowsOwnErrorAndItsCode) {
+  const OpenFailure& failure = GetParam();
+  TempDirectory dir;
+  failure.prepare(dir.path());
+  const std::string name = (dir.path() / failure.file).string();
+
+  const platform::Handle handle =
+      platform::CreateFileA(name.c_str(), failure.writing ? platform::GENERIC_WRITE : platform::GENERIC_READ, 0, true,
+                            failure.writing ? platform::CREATE_ALWAYS : platform::OPEN_EXISTING,
+                            platform::FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::GetLastError(), failure.windowsError);
+
+  TextChannel channel;
+  assignName(channel, name);
+  failure.writing ? openWrite(channel) : openRead(channel);
+  EXPECT_EQ(ioResult(), failure.code);
+  EXPECT_EQ(lastOsError(), 0u);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OpenFailures, ::testing::ValuesIn(openFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class WindowsChannel : public ::testing::Test {
+ protected:
+  void TearDown() override { clearIoResult(); }
+  TempDirectory dir;
+};
+
+// Share mode 0 holds against every other opener, inside the process too.
+TEST_F(WindowsChannel, AFileHeldWithoutSharingGivesASharingViolation) {
+  writeBytes(dir.path() / "kelb.in", "1 2\r\n");
+  const Holder holder(dir.path() / "kelb.in");
+  const std::string name = (dir.path() / "kelb.in").string();
+  EXPECT_EQ(platform::CreateFileA(name.c_str(), platform::GENERIC_READ, 0, true, platform::OPEN_EXISTING,
+                                  platform::FILE_ATTRIBUTE_NORMAL),
+            platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_SHARING_VIOLATION);
+
+  TextChannel channel;
+  assignName(channel, name);
+  openRead(channel);
+  EXPECT_EQ(ioResult(), 5);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+}
+
+TEST_F(WindowsChannel, OpenWriteEmptiesAnExistingFileAndForwardSlashesSeparate) {
+  fs::create_directory(dir.path() / "sub");
+  writeBytes(dir.path() / "sub" / "kelb.out", "an earlier kelb.out\r\n");
+  std::string name = (dir.path() / "sub").string() + "/kelb.out";
+
+  TextChannel channel;
+  assignName(channel, name);
+  openWrite(channel);
+  ASSERT_EQ(ioResult(), 0);
+  EXPECT_EQ(std::string(channel.name, channel.nameLength).find('/'), std::string::npos);
+  EXPECT_EQ(fs::file_size(dir.path() / "sub" / "kelb.out"), 0u);
+  closeChannel(channel);
+  EXPECT_EQ(ioResult(), 0);
+}
+
+// NUL is a character device: its channel flushes at each line end and is
+// never closed.
+TEST_F(WindowsChannel, TheNulDeviceIsACharacterDevice) {
+  TextChannel channel;
+  assignName(channel, "NUL");
+  openWrite(channel);
+  ASSERT_EQ(ioResult(), 0);
+  EXPECT_TRUE(isCharDevice(channel.handle));
+  EXPECT_TRUE(channel.flushEachLine);
+  closeChannel(channel);
+  EXPECT_EQ(ioResult(), 0);
+}
+
+}  // namespace
+}  // namespace kelb
