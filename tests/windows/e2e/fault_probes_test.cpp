@@ -130,7 +130,20 @@ TEST(WindowsFault, WhileAnIoCodeIsPendingStillGetsItsReport) {
 struct StackOverflowCase {
   StdoutMode stdoutMode;
   const char* name;
+  std::size_t frameLines;
 };
+
+// Wine shows a terminal as a console and writes console output through its
+// own emulation, which hides and shows the cursor around each write and adds
+// a CR of its own to each line end; what the program wrote is what remains
+// once those are taken out.
+std::string withoutConsoleEmulation(std::string out) {
+  for (const std::string added : {"\x1b[?25l", "\x1b[?25h", "\r\r\n"}) {
+    const std::string kept = added == "\r\r\n" ? "\r\n" : "";
+    for (std::size_t at; (at = out.find(added)) != std::string::npos;) out.replace(at, added.size(), kept);
+  }
+  return out;
+}
 
 void PrintTo(const StackOverflowCase& overflow, std::ostream* out) { *out << overflow.name; }
 
@@ -139,17 +152,18 @@ class StackOverflowTest : public ::testing::TestWithParam<StackOverflowCase> {};
 // Windows leaves the overflowing thread little stack: the filter runs in the
 // room the stack guarantee keeps, the report on the emergency stack. The walk
 // runs down the exhausted stack, every frame one of the recursion's, until
-// its limit of 257 lines.
+// its limit: 257 lines, or 9 to a console.
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
-  constexpr std::size_t FRAME_LINES = 257;
+  const std::size_t FRAME_LINES = GetParam().frameLines;
   TempDir dir;
   const RunResult run = runProbe(dir, {"stack-overflow"}, GetParam().stdoutMode);
 
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 3 + FRAME_LINES + 1) << run.out.substr(0, 400);
+  const std::string out = GetParam().stdoutMode == StdoutMode::Terminal ? withoutConsoleEmulation(run.out) : run.out;
+  const std::vector<std::string> lines = reportLines(out);
+  ASSERT_EQ(lines.size(), 3 + FRAME_LINES + 1) << out.substr(0, 400);
   ASSERT_EQ(lines[0].size(), 47u) << lines[0];
   const std::string at = lines[0].substr(37, 8);
   EXPECT_EQ(lines[0], "An unhandled exception occurred at 0x" + at + " :");
@@ -166,8 +180,9 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsExceptions, StackOverflowTest,
-                         ::testing::Values(StackOverflowCase{StdoutMode::Pipe, "Pipe"},
-                                           StackOverflowCase{StdoutMode::File, "File"}),
+                         ::testing::Values(StackOverflowCase{StdoutMode::Pipe, "Pipe", 257},
+                                           StackOverflowCase{StdoutMode::File, "File", 257},
+                                           StackOverflowCase{StdoutMode::Terminal, "Console", 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FloatingPointCase {
