@@ -1,15 +1,15 @@
-// The kernel32 file calls the text channel needs, over POSIX descriptors.
-// Every call is synchronous; a failed call leaves its Windows error number
-// for GetLastError.
+// The kernel32 file calls the text channel needs: kernel32's own on Windows,
+// over POSIX descriptors elsewhere. Every call is synchronous; a failed call
+// leaves its Windows error number for GetLastError.
 #pragma once
 
 #include "platform/windows_types.h"
 
 namespace kelb::platform {
 
-// Share mode 0 means an exclusive lock for as long as a regular file is open;
-// CREATE_ALWAYS takes that lock before it truncates. A name uses '\' as its
-// separator.
+// A name uses '\' as its separator. Over POSIX, share mode 0 means an
+// exclusive lock for as long as a regular file is open, and CREATE_ALWAYS
+// takes that lock before it truncates.
 Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
                    bool inheritHandle, DWORD creationDisposition, DWORD flagsAndAttributes);
 

@@ -1,5 +1,5 @@
-// The kernel32 process calls, and the process-wide set-up that POSIX needs in
-// their place.
+// The kernel32 process calls, the main thread's stack, and the process-wide
+// set-up that POSIX needs in their place.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,18 @@
 namespace kelb::platform {
 
 // Writing to a pipe whose reader has gone, or past a file-size limit, must
-// fail the write with an error instead of killing the process.
+// fail the write with an error instead of killing the process (Windows does
+// so on its own).
 void ignoreWriteSignals();
 
-// Ends the process at once with the code's low eight bits: nothing is flushed
-// and no exit handler runs.
+// Ends the process at once: nothing is flushed and no exit handler runs. A
+// POSIX parent sees the code's low eight bits.
 [[noreturn]] void ExitProcess(DWORD exitCode);
 
-// The main thread and the extent of its stack, taken once at process entry.
-// Faults on other threads are not converted, and a frame walk never leaves
-// this stack.
+// The main thread's stack segment and the extent of its stack, taken at
+// process entry. Faults on another stack segment are not converted, and a
+// frame walk never leaves this stack. (Over POSIX the thread stands for the
+// segment; on Windows the stack's committed low end is read anew each time.)
 struct StackBounds {
   std::uintptr_t low = 0;
   std::uintptr_t high = 0;
