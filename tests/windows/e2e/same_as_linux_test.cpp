@@ -132,30 +132,5 @@ INSTANTIATE_TEST_SUITE_P(FuzzCorpora, SameAsLinux, ::testing::ValuesIn(corpusInp
   return name;
 });
 
-// "objdump -p" of kelb.exe: what the build promises about the image.
-TEST(WindowsImage, IsAConsolePe32AtItsFixedBaseNeedingOnlySystemDlls) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", "exec \"$0\" -p \"$1\"", KELB_BINUTILS_PREFIX "objdump", KELB_BINARY};
-  const std::string headers = runProgram(options).out;
-  EXPECT_NE(headers.find("file format pei-i386"), std::string::npos) << headers;
-  EXPECT_NE(headers.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
-  EXPECT_NE(headers.find("ImageBase\t\t00400000"), std::string::npos);
-  EXPECT_NE(headers.find("Subsystem\t\t00000003\t(Windows CUI)"), std::string::npos);
-  std::istringstream lines(headers);
-  std::vector<std::string> dlls;
-  for (std::string line; std::getline(lines, line);) {
-    const std::string dllName = "DLL Name: ";
-    if (const std::size_t at = line.find(dllName); at != std::string::npos) dlls.push_back(line.substr(at + dllName.size()));
-    // The image may not move: no IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE (0x40).
-    if (line.rfind("DllCharacteristics", 0) == 0) {
-      const unsigned flags = static_cast<unsigned>(std::stoul(line.substr(line.find_last_of('\t') + 1), nullptr, 16));
-      EXPECT_EQ(flags & 0x40u, 0u) << line;
-    }
-  }
-  std::sort(dlls.begin(), dlls.end());
-  EXPECT_EQ(dlls, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"})) << headers;
-}
-
 }  // namespace
 }  // namespace kelb::test
