@@ -32,6 +32,9 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
 }
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
+#ifdef KELB_EXE_LAUNCHER
+  GTEST_SKIP() << "under Wine a file-size limit kills the process by SIGXFSZ instead of failing the write";
+#endif
   TempDir dir;
   writeFile(dir / "kelb.in", "2 10\r\n3\r\n4\r\n");
   RunOptions options;

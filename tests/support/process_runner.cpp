@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -42,6 +43,23 @@ void drainInto(int fd, std::string& into, bool& open) {
   }
 }
 
+#ifdef KELB_EXE_LAUNCHER
+bool isWindowsProgram(const std::string& program) {
+  const std::string exe = ".exe";
+  return program.size() > exe.size() && program.compare(program.size() - exe.size(), exe.size(), exe) == 0;
+}
+
+// Wine shows a terminal as a console through its own emulation, which hides
+// and shows the cursor around each write and may double a line end's CR;
+// what the program wrote is what remains once those are taken out.
+std::string withoutConsoleEmulation(std::string out) {
+  const std::pair<std::string, std::string> additions[] = {{"\x1b[?25l", ""}, {"\x1b[?25h", ""}, {"\r\r\n", "\r\n"}};
+  for (const auto& [added, kept] : additions)
+    for (std::size_t at; (at = out.find(added)) != std::string::npos;) out.replace(at, added.size(), kept);
+  return out;
+}
+#endif
+
 [[noreturn]] void childFailed(const char* what) {
   const std::string message = std::string("test runner: ") + what + "\n";
   (void)!::write(2, message.data(), message.size());
@@ -73,9 +91,7 @@ RunResult runProgram(const RunOptions& options) {
   std::vector<std::string> argStrings{options.program};
 #ifdef KELB_EXE_LAUNCHER
   // Windows programs run through the launcher (Wine) that the build names.
-  const std::string exe = ".exe";
-  if (options.program.size() > exe.size() && options.program.compare(options.program.size() - exe.size(), exe.size(), exe) == 0)
-    argStrings.insert(argStrings.begin(), KELB_EXE_LAUNCHER);
+  if (isWindowsProgram(options.program)) argStrings.insert(argStrings.begin(), KELB_EXE_LAUNCHER);
 #endif
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
@@ -169,6 +185,10 @@ RunResult runProgram(const RunOptions& options) {
     result.signal = WTERMSIG(status);
   }
   if (options.stdoutMode == StdoutMode::File) result.out = readFile(options.stdoutFile).value_or("");
+#ifdef KELB_EXE_LAUNCHER
+  if (options.stdoutMode == StdoutMode::Terminal && isWindowsProgram(options.program))
+    result.out = withoutConsoleEmulation(result.out);
+#endif
   return result;
 }
 

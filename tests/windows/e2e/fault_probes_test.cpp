@@ -133,20 +133,6 @@ struct StackOverflowCase {
   std::size_t frameLines;
 };
 
-// Wine shows a terminal as a console and writes console output through its
-// own emulation, which hides and shows the cursor around each write and adds
-// a CR of its own to each line end; what the program wrote is what remains
-// once those are taken out.
-std::string withoutConsoleEmulation(std::string out) {
-  for (const std::string added : {"\x1b[?25l", "\x1b[?25h", "\r\r\n"}) {
-    const std::string kept = added == "\r\r\n" ? "\r\n" : "";
-    for (std::size_t at; (at = out.find(added)) != std::string::npos;) out.replace(at, added.size(), kept);
-  }
-  return out;
-}
-
-void PrintTo(const StackOverflowCase& overflow, std::ostream* out) { *out << overflow.name; }
-
 class StackOverflowTest : public ::testing::TestWithParam<StackOverflowCase> {};
 
 // Windows leaves the overflowing thread little stack: the filter runs in the
@@ -161,9 +147,8 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.err, "");
-  const std::string out = GetParam().stdoutMode == StdoutMode::Terminal ? withoutConsoleEmulation(run.out) : run.out;
-  const std::vector<std::string> lines = reportLines(out);
-  ASSERT_EQ(lines.size(), 3 + FRAME_LINES + 1) << out.substr(0, 400);
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 3 + FRAME_LINES + 1) << run.out.substr(0, 400);
   ASSERT_EQ(lines[0].size(), 47u) << lines[0];
   const std::string at = lines[0].substr(37, 8);
   EXPECT_EQ(lines[0], "An unhandled exception occurred at 0x" + at + " :");
