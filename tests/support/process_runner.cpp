@@ -198,6 +198,10 @@ RunResult runKelb(const std::filesystem::path& dir) {
   return runProgram(options);
 }
 
-std::string probePath(const std::string& name) { return std::string(KELB_PROBE_DIR) + "/" + name; }
+#ifndef KELB_PROGRAM_SUFFIX
+#define KELB_PROGRAM_SUFFIX ""
+#endif
+
+std::string probePath(const std::string& name) { return std::string(KELB_PROBE_DIR) + "/" + name + KELB_PROGRAM_SUFFIX; }
 
 }  // namespace kelb::test

@@ -52,6 +52,7 @@ RunResult runProgram(const RunOptions& options);
 // Runs kelb in dir with everything else as default.
 RunResult runKelb(const std::filesystem::path& dir);
 
+// A probe program by name, with the suffix of the build it comes from.
 std::string probePath(const std::string& name);
 
 }  // namespace kelb::test

@@ -16,7 +16,7 @@
 namespace kelb::test {
 namespace {
 
-const std::string PROBE = probePath("probe_fault.exe");
+const std::string PROBE = probePath("probe_fault");
 
 std::string hex8(std::uint64_t address) {
   char text[9];
