@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_services.h"
+#include "temp_directory.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
 
@@ -16,24 +17,6 @@ namespace kelb {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDirectory {
- public:
-  TempDirectory() {
-    for (int i = 0;; ++i) {
-      path_ = fs::temp_directory_path() / ("kelb-unit-" + std::to_string(i));
-      if (fs::create_directory(path_)) break;
-    }
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
@@ -77,7 +60,7 @@ class OpenFailures : public ::testing::TestWithParam<OpenFailure> {
 
 TEST_P(OpenFailures, GiveWindowsOwnErrorAndItsCode) {
   const OpenFailure& failure = GetParam();
-  TempDirectory dir;
+  test::TempDirectory dir;
   failure.prepare(dir.path());
   const std::string name = (dir.path() / failure.file).string();
 
@@ -102,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, OpenFailures, ::testing::ValuesIn(openFailures
 class WindowsChannel : public ::testing::Test {
  protected:
   void TearDown() override { clearIoResult(); }
-  TempDirectory dir;
+  test::TempDirectory dir;
 };
 
 // Share mode 0 holds against every other opener, inside the process too.

@@ -1,0 +1,104 @@
+// The frame walk's bounds on Windows: the main thread's stack from its thread
+// information block, whose committed low end moves down as the stack grows.
+// The walk reads a frame only inside the committed part, so a frame pointer
+// into the reserved rest (where a read would fault) ends it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "failure/report_format.h"
+#include "platform/process_services.h"
+#include "temp_directory.h"
+#include "textio/io_result.h"
+#include "textio/text_channel.h"
+
+// After kelb's headers: windows.h defines their constants as macros.
+#include <windows.h>
+
+namespace kelb {
+namespace {
+
+CodeAddress address(std::uintptr_t value) { return reinterpret_cast<CodeAddress>(value); }
+
+class StackBounds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::recordStackSegment();
+    clearIoResult();
+  }
+  void TearDown() override { clearIoResult(); }
+
+ public:
+  std::string dumped(const Frame* frame) {
+    const std::string path = (dir.path() / "frames").string();
+    TextChannel channel;
+    assignName(channel, path);
+    openWrite(channel);
+    EXPECT_EQ(ioResult(), 0);
+    dumpFrames(channel, frame);
+    closeChannel(channel);
+    std::ostringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+  }
+
+  test::TempDirectory dir;
+};
+
+const NT_TIB* threadBlock() {
+  const NT_TIB* block;
+  __asm__("movl %%fs:0x18, %0" : "=r"(block));
+  return block;
+}
+
+std::uintptr_t stackReservationBase() {
+  MEMORY_BASIC_INFORMATION region{};
+  int local = 0;
+  ::VirtualQuery(&local, &region, sizeof region);
+  return reinterpret_cast<std::uintptr_t>(region.AllocationBase);
+}
+
+TEST_F(StackBounds, AreTheThreadsStackFromItsInformationBlock) {
+  const NT_TIB* block = threadBlock();
+  const platform::StackBounds& bounds = platform::recordedStackBounds();
+  EXPECT_EQ(bounds.high, reinterpret_cast<std::uintptr_t>(block->StackBase));
+  EXPECT_EQ(bounds.low, reinterpret_cast<std::uintptr_t>(block->StackLimit));
+  int local = 0;
+  EXPECT_TRUE(bounds.contains(reinterpret_cast<std::uintptr_t>(&local), sizeof local));
+  EXPECT_GT(bounds.low, stackReservationBase()) << "the whole reservation would be trusted";
+}
+
+volatile char sink = 0;
+
+// Deep below the frames that exist when the bounds are recorded: the walk
+// follows a chain there, 256 KiB down. On Windows the stack has grown by then
+// and its committed low end moved down; Wine commits nearly the whole stack
+// from the start, so there the low end stays where it was.
+[[gnu::noinline]] std::string dumpFromDeepFrames(StackBounds& test, int depth) {
+  volatile char padding[4096];
+  padding[0] = static_cast<char>(depth);
+  if (depth > 0) {
+    std::string text = dumpFromDeepFrames(test, depth - 1);
+    sink = padding[0];  // keeps the call from becoming a jump
+    return text;
+  }
+  Frame frames[2];
+  frames[0] = {&frames[1], address(0x401000)};
+  frames[1] = {nullptr, address(0x401001)};
+  return test.dumped(&frames[0]);
+}
+
+TEST_F(StackBounds, FollowTheStackAsItGrows) {
+  EXPECT_EQ(dumpFromDeepFrames(*this, 64), "  0x00401000\r\n  0x00401001\r\n");
+}
+
+TEST_F(StackBounds, KeepTheWalkOutOfTheReservedPart) {
+  const auto* reserved = reinterpret_cast<const Frame*>(stackReservationBase() + 0x100);
+  ASSERT_LT(reinterpret_cast<std::uintptr_t>(reserved), platform::recordedStackBounds().low);
+  EXPECT_EQ(dumped(reserved), "");
+}
+
+}  // namespace
+}  // namespace kelb
