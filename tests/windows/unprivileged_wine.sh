@@ -1,10 +1,12 @@
 #!/bin/sh
 # start | stop: the Wine prefix and server of the user nobody, for the test
 # that needs a user whom the read-only attribute stops (Wine maps it to the
-# Unix write bits, which root ignores). Does nothing unless run as root.
+# Unix write bits, which root ignores). Does nothing unless run as root with
+# KELB_UNPRIVILEGED_WINEPREFIX set (the windows test preset sets it); without
+# it the read-only test skips.
 set -eu
-prefix=${KELB_UNPRIVILEGED_WINEPREFIX:?}
-[ "$(id -u)" = 0 ] || exit 0
+prefix=${KELB_UNPRIVILEGED_WINEPREFIX:-}
+[ -n "$prefix" ] && [ "$(id -u)" = 0 ] || exit 0
 asNobody() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$prefix" WINEPREFIX="$prefix" "$@"
 }
