@@ -9,6 +9,7 @@
 namespace kelb::platform {
 namespace {
 
+std::uint16_t recordedSegment = 0;
 const NT_TIB* mainThreadBlock = nullptr;
 StackBounds recordedBounds;
 
@@ -24,8 +25,6 @@ std::uint16_t currentStackSegment() {
   __asm__("movw %%ss, %0" : "=r"(selector));
   return selector;
 }
-
-std::uint16_t recordedSegment = 0;
 
 }  // namespace
 
