@@ -1,0 +1,33 @@
+# Makes kelb.exe's zip into a fresh directory and checks that it holds the
+# program, the README and the manual page as text, and nothing else.
+#   cmake -DBUILD_DIR=... -DOUT_DIR=... -P check_package.cmake
+foreach(variable BUILD_DIR OUT_DIR)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${OUT_DIR}")
+execute_process(COMMAND cpack --config "${BUILD_DIR}/CPackConfig.cmake" -B "${OUT_DIR}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cpack failed: ${result}")
+endif()
+file(GLOB archives "${OUT_DIR}/*.zip")
+list(LENGTH archives count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one zip, found: ${archives}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${archives}" OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cannot list ${archives}")
+endif()
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" entries "${listing}")
+list(FILTER entries EXCLUDE REGEX "/$")
+list(SORT entries)
+get_filename_component(top "${archives}" NAME_WLE)
+set(expected "${top}/README.txt;${top}/kelb.exe;${top}/kelb.txt")
+if(NOT entries STREQUAL expected)
+  message(FATAL_ERROR "the zip holds ${entries}, not ${expected}")
+endif()
