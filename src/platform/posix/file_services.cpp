@@ -140,7 +140,8 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
       closeQuietly(fd);
       return INVALID_HANDLE_VALUE;
     }
-    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 && systemCalls.ftruncate.current(fd, 0) != 0) {
+    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 &&
+        systemCalls.ftruncate.current(fd, 0) != 0) {
       failWithErrno(errno, OsCall::Write);
       closeQuietly(fd);
       return INVALID_HANDLE_VALUE;
