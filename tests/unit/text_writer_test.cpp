@@ -209,6 +209,18 @@ class FlushedWrites : public TextWriter {
   }
 };
 
+TEST_F(FlushedWrites, TheCloseMakesExactlyOneWriteEvenWithNothingPending) {
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "bytes pending" : "nothing pending");
+    openOutput();
+    InjectedCalls<&SystemCalls::write> write;
+    if (pending) writeTwoLines();
+    EXPECT_EQ(write.calls(), 0) << "nothing reaches the OS before the close";
+    EXPECT_EQ(closeAndRead(), pending ? "3\r\n12\r\n" : "");
+    EXPECT_EQ(write.calls(), 1);
+  }
+}
+
 TEST_F(FlushedWrites, ShortAndInterruptedWritesGoOnUntilEveryByteIsOut) {
   openOutput();
   writeTwoLines();
