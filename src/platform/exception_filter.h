@@ -63,8 +63,8 @@ using TopLevelExceptionFilter = LONG (*)(ExceptionPointers* exceptionInfo);
 
 // Installs the filter for every fault signal (null gives them back the
 // dispositions they had before the filter came) and returns the filter it
-// replaces. The first call must come
-// from the main thread: the alternate stack it creates serves that thread.
+// replaces. The first call must come from the main thread: the alternate
+// stack it creates serves that thread.
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter);
 
 }  // namespace kelb::platform
