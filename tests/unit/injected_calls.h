@@ -2,7 +2,8 @@
 // table for the life of an object. The calls it sees are numbered from 1; a
 // call with an outcome fails with that errno or, for read and write, passes
 // on at most that many bytes; every other call runs the default. An outcome
-// that no call reached fails the test, naming the call.
+// that no call reached fails the test, naming the call. One object per entry
+// at a time: a table entry is a plain function, with no state of its own.
 #pragma once
 
 #include <gtest/gtest.h>
