@@ -19,9 +19,10 @@
 #include "failure/startup.h"
 #include "platform/posix/error_translation.h"
 #include "platform/process_services.h"
-#include "textio/process_state.h"
 #include "support/temp_dir.h"
 #include "textio/integer_reader.h"
+#include "textio/io_result.h"
+#include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 #include "textio/text_writer.h"
 #include "unit/injected_calls.h"
@@ -58,15 +59,15 @@ TEST(WindowsErrorFromErrno, TellsAReadFaultFromAWriteFault) {
 class MapOsError : public ::testing::Test {
  protected:
   void TearDown() override {
-    ioResult = 0;
-    lastOsError = 0;
+    clearIoResult();
+    setLastOsError(0);
   }
   static std::uint16_t mapped(std::uint32_t osError) {
-    ioResult = 0;
-    lastOsError = osError;
+    clearIoResult();
+    setLastOsError(osError);
     mapOsError();
-    EXPECT_EQ(lastOsError, 0u) << osError;
-    return ioResult;
+    EXPECT_EQ(lastOsError(), 0u) << osError;
+    return ioResult();
   }
 };
 
@@ -104,7 +105,7 @@ ChildReport reportOf(const std::function<void()>& fail) {
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
     ::close(fds[1]);
-    consoleMode = true;
+    setConsoleMode(true);
     platform::recordStackSegment();
     runStartup();
     fail();
@@ -169,7 +170,7 @@ std::function<void()> failing(int error, Statement statement, const test::TempDi
 
 template <std::uint32_t OsError>
 void failWithOsError() {
-  lastOsError = OsError;
+  setLastOsError(OsError);
   mapOsError();
   CHECK_IO();
 }
