@@ -122,8 +122,8 @@ void refillBuffer(TextChannel& channel) {
   channel.bufferPos = 0;
 }
 
-// Bytes that did not go out are code 101, whatever WriteFile said about them,
-// so that a full disk reads as "Disk Full" however the system reports it
+// Bytes that did not go out are DISK_FULL, whatever WriteFile said about
+// them, so that a full disk reads the same however the system reports it
 // (ERROR_DISK_FULL, a short count, a write fault); only with nothing pending
 // does the system's own error stand.
 void flushBuffer(TextChannel& channel) {
