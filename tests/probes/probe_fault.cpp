@@ -1,7 +1,10 @@
 // Entered exactly as kelb is, runs the start-up list and then faults as its
 // first argument asks, so that the tests see how each kind of fault ends.
 //
-//   probe_fault <fault> [record-fpu]
+//   probe_fault <fault> [record-fpu | pending-io | no-descriptor-free]
+//
+// no-descriptor-free lowers the descriptor limit to the three standard
+// descriptors before the process entry, so that /proc cannot be read there.
 //
 // record-fpu writes fpu.txt: the x87 control word the routine was entered
 // with, and the control and status words at the moment the run-time error is
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "driver/process_entry.h"
@@ -212,5 +216,9 @@ void probeRoutine() {
 int main(int argc, char** argv) {
   argumentCount = argc;
   arguments = argv;
+  if (argc > 2 && std::strcmp(argv[2], "no-descriptor-free") == 0) {
+    const struct rlimit standardOnly {3, 3};
+    if (::setrlimit(RLIMIT_NOFILE, &standardOnly) != 0) return 127;
+  }
   kelb::processEntry(probeRoutine);
 }
