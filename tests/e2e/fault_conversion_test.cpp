@@ -180,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertedFault{"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
         ConvertedFault{"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
         ConvertedFault{"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217",
-                       "executePrivilegedInstruction"}),
+                       "executePrivilegedInstruction"},
+        // The trap flag must not follow the thread into the report.
+        ConvertedFault{"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"}),
     [](const auto& info) {
       std::string name = info.param.mode;
       std::erase(name, '-');

@@ -39,6 +39,7 @@ void divideIntegerByZero();
 void divideX87ByZero();
 void executeIllegalInstruction();
 void executePrivilegedInstruction();
+void stepWithTrapFlag();
 }
 
 __asm__(R"(
@@ -98,6 +99,17 @@ executeIllegalInstruction_fault:
 executePrivilegedInstruction_fault:
         hlt
         endFaulting executePrivilegedInstruction
+
+        # Sets the trap flag: the processor traps once the instruction after
+        # popfq has run, with the instruction pointer at the label.
+        faulting stepWithTrapFlag
+        pushfq
+        orq     $0x100, (%rsp)
+        popfq
+        nop
+stepWithTrapFlag_fault:
+        nop
+        endFaulting stepWithTrapFlag
         .popsection
 )");
 
@@ -191,6 +203,7 @@ constexpr FaultMode modes[] = {
     {"stack-overflow", recurse},
     {"illegal-instruction", executeIllegalInstruction},
     {"privileged-instruction", executePrivilegedInstruction},
+    {"single-step", stepWithTrapFlag},
     {"second-thread", faultOnSecondThread},
     {"wait-for-signal", waitForSignal},
 };
