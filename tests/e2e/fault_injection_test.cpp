@@ -89,7 +89,7 @@ const Disappearance kDisappearances[] = {
        std::filesystem::create_symlink("loop", d / "kelb.in");
        std::filesystem::create_symlink("kelb.in", d / "loop");
      },
-     "EXCEPTION : Unknown Run-Time error : 162"},
+     "EXCEPTION : Unknown Run-Time error : 1921"},
 };
 
 // Loses nothing: the earlier result in kelb.out is neither emptied nor

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ enum class Output {
   Absent,     // no kelb.out exists afterwards
   Prior,      // kelb.out still holds what it held before the run
   Directory,  // kelb.out is still the directory it was
-  Link,       // kelb.out is still the symbolic link it was
+  Link,       // kelb.out is still the symbolic link to `outputBytes` it was
   Holds,      // kelb.out holds `outputBytes`
 };
 
@@ -71,6 +72,17 @@ const std::string NOT_FOUND = "EINOUTERROR : File not found";
 const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
 const std::string INVALID_INPUT = "EINOUTERROR : Invalid input";
 const std::string DISK_FULL = "EINOUTERROR : Disk Full";
+const std::string INVALID_FILENAME = "EINOUTERROR : Invalid filename";
+const std::string TOO_MANY_OPEN_FILES = "EINOUTERROR : Too many open files";
+
+// kelb.in a link to this target, and an existing kelb.out.
+auto inputLinkTo(std::string target) {
+  return [target](const fs::path& dir, RunOptions&) -> Prepared {
+    fs::create_symlink(target, dir / "kelb.in");
+    writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    return nullptr;
+  };
+}
 
 const FileFailure fileFailures[] = {
     {"InputMissing", [](const fs::path&, RunOptions&) -> Prepared { return nullptr; }, NOT_FOUND, OPEN_INPUT,
@@ -102,6 +114,29 @@ const FileFailure fileFailures[] = {
     {"InputEndsAfterTheItemCount", withInput("3", true), INVALID_INPUT, FIRST_LINE, Output::Prior},
     {"InputEndsAfterTheFirstLine", withInput("3 5\r\n", true), INVALID_INPUT, ITEM_LINE, Output::Prior},
     {"InputEndsAfterAnItemLine", withInput("3 5\r\n2\r\n1", true), INVALID_INPUT, ITEM_LINE, Output::Prior},
+    // A dangling link is judged by the path the OS resolved.
+    {"InputLinkIntoAMissingDirectory", inputLinkTo("nodir/x"), INVALID_FILENAME, OPEN_INPUT, Output::Prior},
+    {"InputLinkToAMissingFile", inputLinkTo("x"), NOT_FOUND, OPEN_INPUT, Output::Prior},
+    // kelb.in opens on descriptor 0, and the limit leaves it nowhere to move.
+    {"StandardInputClosedAndNoDescriptorAbove",
+     [](const fs::path& dir, RunOptions& options) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       options.inChild = [] {
+         ::close(STDIN_FILENO);
+         const struct rlimit three {3, 3};
+         if (::setrlimit(RLIMIT_NOFILE, &three) != 0) ::_exit(127);
+       };
+       return nullptr;
+     },
+     TOO_MANY_OPEN_FILES, OPEN_INPUT, Output::Prior},
+    {"OutputLinkIntoAMissingDirectory",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       fs::create_symlink("nodir/x", dir / "kelb.out");
+       return nullptr;
+     },
+     INVALID_FILENAME, OPEN_OUTPUT, Output::Link, "nodir/x"},
     {"OutputIsADirectory",
      [](const fs::path& dir, RunOptions&) -> Prepared {
        writeFile(dir / "kelb.in", EXAMPLE_INPUT);
@@ -131,7 +166,7 @@ const FileFailure fileFailures[] = {
        fs::create_symlink("/dev/full", dir / "kelb.out");
        return nullptr;
      },
-     DISK_FULL, COUNT_LINE, Output::Link},
+     DISK_FULL, COUNT_LINE, Output::Link, "/dev/full"},
     // A regular file gets its bytes only at the close, where the write falls short.
     {"ShortWriteAtClose",
      [](const fs::path& dir, RunOptions& options) -> Prepared {
@@ -184,7 +219,7 @@ TEST_P(FileFailures, ReportTheFailureAndLeaveKelbOutAsExpected) {
       break;
     case Output::Link:
       EXPECT_TRUE(fs::is_symlink(out));
-      EXPECT_EQ(fs::read_symlink(out), "/dev/full");
+      EXPECT_EQ(fs::read_symlink(out), failure.outputBytes);
       break;
     case Output::Holds:
       EXPECT_EQ(readFile(out), failure.outputBytes);

@@ -26,8 +26,9 @@ TEST(WindowsErrorFromErrno, FollowsTheTableForEveryCall) {
       {ENOENT, 2},        {ENOTDIR, 3}, {EACCES, 5},  {EPERM, 5},  {EISDIR, 5},  {EWOULDBLOCK, 32},
       {EBUSY, 32},        {ETXTBSY, 32}, {EMFILE, 4}, {ENFILE, 4}, {EBADF, 6},   {EROFS, 19},
       {ENOSPC, 112},      {EFBIG, 112}, {EDQUOT, 112}, {EPIPE, 232}, {ENAMETOOLONG, 206},
+      {ELOOP, 1921},
       // Anything else is a general failure.
-      {ELOOP, 31},        {EINVAL, 31}, {ENXIO, 31},  {EOVERFLOW, 31}, {0, 31},
+      {EINVAL, 31},       {ENXIO, 31},  {EOVERFLOW, 31}, {0, 31},
   };
   for (const OsCall call : {OsCall::Open, OsCall::Read, OsCall::Write, OsCall::Other})
     for (const auto& [error, windows] : table)
@@ -143,7 +144,8 @@ TEST(OsErrorChain, ReachesLineTwoOfTheReport) {
       {"EROFS on open", failWithErrno<EROFS, OsCall::Open>, "EXCEPTION : Unknown Run-Time error : 150"},
       {"EIO on write", failWithErrno<EIO, OsCall::Write>, "EXCEPTION : Unknown Run-Time error : 160"},
       {"EIO on read", failWithErrno<EIO, OsCall::Read>, "EXCEPTION : Unknown Run-Time error : 161"},
-      {"unlisted errno", failWithErrno<ELOOP, OsCall::Open>, "EXCEPTION : Unknown Run-Time error : 162"},
+      {"unlisted errno", failWithErrno<ENXIO, OsCall::Open>, "EXCEPTION : Unknown Run-Time error : 162"},
+      {"ELOOP", failWithErrno<ELOOP, OsCall::Open>, "EXCEPTION : Unknown Run-Time error : 1921"},
       {"lock held", failWithErrno<EWOULDBLOCK, OsCall::Open>, "EINOUTERROR : Access denied"},
       // 206 is both the Windows number for a name too long and a code with a
       // row of its own; the number passes through unchanged and takes that row.
