@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -229,6 +230,41 @@ TEST_P(FileFailures, ReportTheFailureAndLeaveKelbOutAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(RealConditions, FileFailures, ::testing::ValuesIn(fileFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Beside the 0444 case above: as root, one write bit for anybody makes
+// kelb.out writable, and only a file with none at all is read-only.
+TEST(OutputModes, OnlyAFileWithNoWriteBitIsReadOnlyForRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may write where the owner's write bit is missing";
+  const struct {
+    mode_t mode;
+    bool readOnly;
+  } modes[] = {
+      {0464, false}, {0446, false}, {0644, false}, {0200, false}, {0020, false}, {0002, false},
+      {0555, true},  {0400, true},  {0000, true},
+  };
+  for (const auto& row : modes) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(row.mode));
+    SCOPED_TRACE(std::string("mode ") + mode);
+    TempDir dir;
+    writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+    writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    ASSERT_EQ(::chmod((dir / "kelb.out").c_str(), row.mode), 0);
+    const RunResult run = runKelb(dir.path());
+
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.err, "");
+    if (row.readOnly) {
+      EXPECT_EQ(run.exitCode, 217);
+      expectFailureReport(run.out, ACCESS_DENIED, OPEN_OUTPUT);
+      EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
+    } else {
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(readFile(dir / "kelb.out"), "2\r\n3\r\n");
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kelb::test
