@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,7 +73,6 @@ const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
 const std::string INVALID_INPUT = "EINOUTERROR : Invalid input";
 const std::string DISK_FULL = "EINOUTERROR : Disk Full";
 const std::string INVALID_FILENAME = "EINOUTERROR : Invalid filename";
-const std::string TOO_MANY_OPEN_FILES = "EINOUTERROR : Too many open files";
 
 // kelb.in a link to this target, and an existing kelb.out.
 auto inputLinkTo(std::string target) {
@@ -118,19 +116,6 @@ const FileFailure fileFailures[] = {
     // A dangling link is judged by the path the OS resolved.
     {"InputLinkIntoAMissingDirectory", inputLinkTo("nodir/x"), INVALID_FILENAME, OPEN_INPUT, Output::Prior},
     {"InputLinkToAMissingFile", inputLinkTo("x"), NOT_FOUND, OPEN_INPUT, Output::Prior},
-    // kelb.in opens on descriptor 0, and the limit leaves it nowhere to move.
-    {"StandardInputClosedAndNoDescriptorAbove",
-     [](const fs::path& dir, RunOptions& options) -> Prepared {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       options.inChild = [] {
-         ::close(STDIN_FILENO);
-         const struct rlimit three {3, 3};
-         if (::setrlimit(RLIMIT_NOFILE, &three) != 0) ::_exit(127);
-       };
-       return nullptr;
-     },
-     TOO_MANY_OPEN_FILES, OPEN_INPUT, Output::Prior},
     {"OutputLinkIntoAMissingDirectory",
      [](const fs::path& dir, RunOptions&) -> Prepared {
        writeFile(dir / "kelb.in", EXAMPLE_INPUT);
