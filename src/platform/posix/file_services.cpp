@@ -39,7 +39,9 @@ bool directoryExists(const char* path) {
 // dangling link that is the path the link leads to.
 DWORD missingEntryError(const char* path) {
   char resolved[PATH_MAX];
-  std::strcpy(resolved, path);
+  const std::size_t pathLength = std::strlen(path);
+  if (pathLength >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
+  std::memcpy(resolved, path, pathLength + 1);
   for (int links = 0; links <= MAX_LINKS_FOLLOWED; ++links) {
     if (!directoryExists(resolved)) return ERROR_PATH_NOT_FOUND;
     char target[PATH_MAX];
@@ -49,7 +51,7 @@ DWORD missingEntryError(const char* path) {
     // A relative target starts from the link's own directory.
     const char* slash = std::strrchr(resolved, '/');
     const std::size_t keep = target[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - resolved) + 1;
-    if (keep + static_cast<std::size_t>(length) >= sizeof resolved) return ERROR_PATH_NOT_FOUND;
+    if (keep + static_cast<std::size_t>(length) >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
     std::memcpy(resolved + keep, target, static_cast<std::size_t>(length) + 1);
   }
   return ERROR_FILE_NOT_FOUND;
