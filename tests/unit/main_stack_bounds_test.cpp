@@ -49,7 +49,7 @@ class StackLimit {
 // gtest runs the tests on the main thread.
 TEST(MainStackFromArgumentBlock, IsTheStackMappingDownToTheStackLimit) {
   const StackLimit limit(TEST_STACK_LIMIT);
-  ASSERT_TRUE(limit.set());
+  if (!limit.set()) GTEST_SKIP() << "the hard stack limit is below " << TEST_STACK_LIMIT;
   const StackBounds bounds = mainStackFromArgumentBlock();
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 

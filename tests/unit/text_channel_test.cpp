@@ -428,6 +428,7 @@ TEST_F(ChannelTest, RefillFromACharacterDeviceTakesExactlyOneRead) {
   });
   // Asking the kernel takes reads of its own.
   const long asked = threadReadCalls();
+  ASSERT_GE(asked, 0) << "no read accounting in /proc/thread-self/io";
   const long readsBefore = threadReadCalls();
   refillBuffer(channel);
   const long reads = threadReadCalls() - readsBefore - (readsBefore - asked);
