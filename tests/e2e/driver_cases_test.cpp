@@ -46,6 +46,7 @@ const DriverCase driverCases[] = {
     {"NegativeValuesAreOrdinary", "2 3\r\n-4\r\n6\r\n", "2\r\n2\r\n"},
     {"SumsWrapAround", "2 0\r\n2147483647\r\n2147483647\r\n", "2\r\n-2147433647\r\n"},
     {"NegativeLimitReachedByAnEntry", "1 -1\r\n-3\r\n", "1\r\n-3\r\n"},
+    {"NegativeLimitMetExactlyByAnEntry", "1 -3\r\n-3\r\n", "1\r\n-3\r\n"},
     {"LargestItemCount", "5000 100\r\n" + manyLines("1\r\n", 5000), "100\r\n100\r\n"},
     {"EmptyLineStandsForAMissingItem", "2 1\r\n4\r\n\r\n", "1\r\n1\r\n"},
     {"InputEndsAfterTheLastLineEnd", "2 1\r\n4\r\n", std::nullopt, INVALID_INPUT, ITEM_LINE},

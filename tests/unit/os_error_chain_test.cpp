@@ -40,8 +40,9 @@ TEST(WindowsErrorFromErrno, FollowsTheTableForEveryCall) {
       {ENOENT, 2},        {ENOTDIR, 3}, {EACCES, 5},  {EPERM, 5},  {EISDIR, 5},  {EWOULDBLOCK, 32},
       {EBUSY, 32},        {ETXTBSY, 32}, {EMFILE, 4}, {ENFILE, 4}, {EBADF, 6},   {EROFS, 19},
       {ENOSPC, 112},      {EFBIG, 112}, {EDQUOT, 112}, {EPIPE, 232}, {ENAMETOOLONG, 206},
+      {ELOOP, 1921},
       // Anything else is a general failure.
-      {ELOOP, 31},        {EINVAL, 31}, {ENXIO, 31},  {EOVERFLOW, 31}, {0, 31},
+      {EINVAL, 31},       {ENXIO, 31},  {EOVERFLOW, 31}, {0, 31},
   };
   for (const OsCall call : {OsCall::Open, OsCall::Read, OsCall::Write, OsCall::Other})
     for (const auto& [error, windows] : table)
@@ -189,8 +190,10 @@ TEST(OsErrorChain, ReachesLineTwoOfTheReport) {
        "EXCEPTION : Unknown Run-Time error : 160"},
       {"EIO on read", failing<&SystemCalls::read>(EIO, S::Read, dir),
        "EXCEPTION : Unknown Run-Time error : 161"},
-      {"unlisted errno", failing<&SystemCalls::open>(ELOOP, S::OpenRead, dir),
+      {"unlisted errno", failing<&SystemCalls::open>(ENXIO, S::OpenRead, dir),
        "EXCEPTION : Unknown Run-Time error : 162"},
+      {"ELOOP", failing<&SystemCalls::open>(ELOOP, S::OpenRead, dir),
+       "EXCEPTION : Unknown Run-Time error : 1921"},
       {"lock held", failing<&SystemCalls::flock>(EWOULDBLOCK, S::OpenRead, dir),
        "EINOUTERROR : Access denied"},
       // 206 is both the Windows number for a name too long and a code with a

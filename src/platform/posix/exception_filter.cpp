@@ -20,6 +20,8 @@ constexpr int faultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP};
 // 8 KiB alternate stacks have been seen to overflow too.
 constexpr std::size_t MIN_ALTERNATE_STACK = 64 * 1024;
 
+constexpr greg_t EFLAGS_TRAP_FLAG = 0x100;
+
 std::atomic<TopLevelExceptionFilter> installedFilter{nullptr};
 std::uintptr_t pageSize = 4096;
 bool alternateStackReady = false;
@@ -69,6 +71,9 @@ void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   const DWORD code = exceptionCodeFromSignal(signal, info->si_code, overflowing);
   const TopLevelExceptionFilter filter = installedFilter.load(std::memory_order_relaxed);
   if (code == 0 || filter == nullptr) return decline(signal);
+  // Windows delivers a single-step exception with the trap flag cleared; kept,
+  // it would trap again at the first instruction the thread resumes with.
+  if (code == EXCEPTION_SINGLE_STEP) registers[REG_EFL] &= ~EFLAGS_TRAP_FLAG;
 
   ExceptionRecord record{code, reinterpret_cast<const void*>(registers[REG_RIP])};
   Context context{static_cast<std::uintptr_t>(registers[REG_RIP]), static_cast<std::uintptr_t>(registers[REG_RSP]),

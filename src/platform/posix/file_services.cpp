@@ -20,17 +20,41 @@ void fail(DWORD windowsError) { lastError = windowsError; }
 
 void failWithErrno(int error, OsCall call) { fail(windowsErrorFromErrno(error, call)); }
 
-// Windows reports a missing directory on the path as its own error.
-DWORD missingEntryError(const char* path) {
+// The kernel gives up on a path after this many links.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+// Whether the directory part of a path exists; a path without one lies in
+// the current directory.
+bool directoryExists(const char* path) {
   const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return ERROR_FILE_NOT_FOUND;
+  if (slash == nullptr) return true;
   char directory[PATH_MAX];
   const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-  if (length >= sizeof directory) return ERROR_PATH_NOT_FOUND;
   std::memcpy(directory, path, length);
   directory[length] = '\0';
   struct stat info {};
-  if (::stat(directory, &info) != 0 || !S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return ::stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Windows reports a missing directory on the path as its own error. For a
+// dangling link that is the path the link leads to.
+DWORD missingEntryError(const char* path) {
+  char resolved[PATH_MAX];
+  const std::size_t pathLength = std::strlen(path);
+  if (pathLength >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
+  std::memcpy(resolved, path, pathLength + 1);
+  for (int links = 0; links <= MAX_LINKS_FOLLOWED; ++links) {
+    if (!directoryExists(resolved)) return ERROR_PATH_NOT_FOUND;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(resolved, target, sizeof target - 1);
+    if (length < 0) return ERROR_FILE_NOT_FOUND;
+    target[length] = '\0';
+    // A relative target starts from the link's own directory.
+    const char* slash = std::strrchr(resolved, '/');
+    const std::size_t keep = target[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - resolved) + 1;
+    if (keep + static_cast<std::size_t>(length) >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
+    std::memcpy(resolved + keep, target, static_cast<std::size_t>(length) + 1);
+  }
   return ERROR_FILE_NOT_FOUND;
 }
 
@@ -56,6 +80,9 @@ int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
     return fd;
   }
   const int moved = ::fcntl(fd, inheritHandle ? F_DUPFD : F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  // EINVAL: the descriptor limit leaves no room above 2, a shortage of
+  // descriptors like any other.
+  if (moved < 0 && errno == EINVAL) errno = EMFILE;
   closeQuietly(fd);
   return moved;
 }
