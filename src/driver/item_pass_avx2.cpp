@@ -58,7 +58,67 @@ std::int32_t alignedBlockTop(const std::int32_t* costTable, std::int32_t j) {
   return j - static_cast<std::int32_t>(start % (WIDTH * sizeof(std::int32_t)) / sizeof(std::int32_t));
 }
 
+constexpr std::int32_t NARROW_WIDTH = 16;
+
+// Entries p - 1 .. p + 14 of 16-bit entries, from here (entries p .. p + 15)
+// and lower (entries p - 16 .. p - 1); halves moved as in shiftedUpByOne.
+inline __m256i narrowShiftedUpByOne(__m256i here, __m256i lower) {
+  const __m256i straddle = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_extracti128_si256(lower, 1)),
+                                                   _mm256_castsi256_si128(here), 1);
+  return _mm256_alignr_epi8(here, straddle, 14);
+}
+
+// The item's new costTable entries [p, p + 16), saturating.
+inline __m256i narrowCost(__m256i here, __m256i lower, __m256i one, __m256i value) {
+  return _mm256_min_epu16(_mm256_adds_epu16(here, one), _mm256_adds_epu16(narrowShiftedUpByOne(here, lower), value));
+}
+
+inline __m256i* narrowBlock(std::uint16_t* table, std::int32_t p) { return reinterpret_cast<__m256i*>(table + p); }
+
+inline void updateNarrowBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m256i here,
+                              __m256i lower, __m256i one, __m256i value) {
+  const __m256i cost = narrowCost(here, lower, one, value);
+  _mm256_store_si256(narrowBlock(costTable, p), cost);
+  __m256i* best = narrowBlock(bestTable, p);
+  _mm256_store_si256(best, _mm256_min_epu16(_mm256_load_si256(best), cost));
+}
+
+// A block with lanes to leave alone: costTable keeps the lanes set in
+// keepCost, bestTable those set in keepBest.
+inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m256i here,
+                             __m256i lower, __m256i keepCost, __m256i keepBest, __m256i one, __m256i value) {
+  const __m256i cost = narrowCost(here, lower, one, value);
+  _mm256_store_si256(narrowBlock(costTable, p), _mm256_blendv_epi8(cost, here, keepCost));
+  __m256i* best = narrowBlock(bestTable, p);
+  _mm256_store_si256(best, _mm256_min_epu16(_mm256_load_si256(best), _mm256_or_si256(cost, keepBest)));
+}
+
 }  // namespace
+
+void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i value = _mm256_set1_epi16(static_cast<short>(itemValue));
+  const __m256i allSet = _mm256_set1_epi16(-1);
+  std::int32_t p = j / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j
+  const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m256i above = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j - p)));  // lanes above j
+  __m256i here = _mm256_load_si256(narrowBlock(costTable, p));
+  if (p > 0) {
+    __m256i lower = _mm256_load_si256(narrowBlock(costTable, p - NARROW_WIDTH));
+    updateNarrowEdge(costTable, bestTable, p, here, lower, above, above, one, value);
+    for (p -= NARROW_WIDTH; p > 0; p -= NARROW_WIDTH) {
+      here = lower;
+      lower = _mm256_load_si256(narrowBlock(costTable, p - NARROW_WIDTH));
+      updateNarrowBlock(costTable, bestTable, p, here, lower, one, value);
+    }
+    here = lower;
+    above = _mm256_setzero_si256();
+  }
+  // Entry 0: nothing lies below it, so its chosen sum is made to saturate and
+  // it takes cost + 1; its best entry stays.
+  const __m256i laneZero = _mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  updateNarrowEdge(costTable, bestTable, 0, here, allSet, above, _mm256_or_si256(above, laneZero), one, value);
+}
 
 void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
   const __m256i one = _mm256_set1_epi32(1);

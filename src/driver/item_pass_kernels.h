@@ -16,12 +16,20 @@
 // applyItemPairHead does the entries above the top block. The SSE2 pair
 // kernel is two single sweeps.
 //
+// The narrow kernels (see applyItemNarrow) load only whole blocks on their
+// own boundaries: each block's costTable entries, loaded before anything is
+// stored, are handed down to the block below, which takes the entry under its
+// lowest one from them by a lane shift. The top block keeps its lanes above
+// j, and the bottom block's lane 0 takes only the count of the items.
+//
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
 // for every caller.
 #pragma once
 
 #include <cstdint>
+
+#include "driver/cost_tables.h"
 
 namespace kelb {
 
@@ -32,6 +40,9 @@ void applyItemPairSse2(std::int32_t* costTable, std::int32_t* bestTable, std::in
                        std::int32_t secondValue);
 void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                        std::int32_t secondValue);
+
+void applyItemNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
+void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
 
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 

@@ -26,7 +26,68 @@ inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::i
   _mm_storeu_si128(best, minimum(_mm_loadu_si128(best), cost));
 }
 
+constexpr std::int32_t NARROW_WIDTH = 8;
+
+// Unsigned 16-bit minimum; SSE2 has none: a - max(a - b, 0).
+inline __m128i narrowMinimum(__m128i a, __m128i b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
+
+// Entries p - 1 .. p + 6 of 16-bit entries, from here (entries p .. p + 7)
+// and lower (entries p - 8 .. p - 1).
+inline __m128i narrowShiftedUpByOne(__m128i here, __m128i lower) {
+  return _mm_or_si128(_mm_slli_si128(here, 2), _mm_srli_si128(lower, 14));
+}
+
+// The item's new costTable entries [p, p + 8), saturating.
+inline __m128i narrowCost(__m128i here, __m128i lower, __m128i one, __m128i value) {
+  return narrowMinimum(_mm_adds_epu16(here, one), _mm_adds_epu16(narrowShiftedUpByOne(here, lower), value));
+}
+
+inline __m128i* narrowBlock(std::uint16_t* table, std::int32_t p) { return reinterpret_cast<__m128i*>(table + p); }
+
+inline void updateNarrowBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m128i here,
+                              __m128i lower, __m128i one, __m128i value) {
+  const __m128i cost = narrowCost(here, lower, one, value);
+  _mm_store_si128(narrowBlock(costTable, p), cost);
+  __m128i* best = narrowBlock(bestTable, p);
+  _mm_store_si128(best, narrowMinimum(_mm_load_si128(best), cost));
+}
+
+// A block with lanes to leave alone: costTable keeps the lanes set in
+// keepCost, bestTable those set in keepBest.
+inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m128i here,
+                             __m128i lower, __m128i keepCost, __m128i keepBest, __m128i one, __m128i value) {
+  const __m128i cost = narrowCost(here, lower, one, value);
+  _mm_store_si128(narrowBlock(costTable, p), _mm_or_si128(_mm_and_si128(keepCost, here), _mm_andnot_si128(keepCost, cost)));
+  __m128i* best = narrowBlock(bestTable, p);
+  _mm_store_si128(best, narrowMinimum(_mm_load_si128(best), _mm_or_si128(cost, keepBest)));
+}
+
 }  // namespace
+
+void applyItemNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i value = _mm_set1_epi16(static_cast<short>(itemValue));
+  const __m128i allSet = _mm_set1_epi16(-1);
+  std::int32_t p = j / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  __m128i above = _mm_cmpgt_epi16(lanes, _mm_set1_epi16(static_cast<short>(j - p)));  // lanes above j
+  __m128i here = _mm_load_si128(narrowBlock(costTable, p));
+  if (p > 0) {
+    __m128i lower = _mm_load_si128(narrowBlock(costTable, p - NARROW_WIDTH));
+    updateNarrowEdge(costTable, bestTable, p, here, lower, above, above, one, value);
+    for (p -= NARROW_WIDTH; p > 0; p -= NARROW_WIDTH) {
+      here = lower;
+      lower = _mm_load_si128(narrowBlock(costTable, p - NARROW_WIDTH));
+      updateNarrowBlock(costTable, bestTable, p, here, lower, one, value);
+    }
+    here = lower;
+    above = _mm_setzero_si128();
+  }
+  // Entry 0: nothing lies below it, so its chosen sum is made to saturate and
+  // it takes cost + 1; its best entry stays.
+  const __m128i laneZero = _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0);
+  updateNarrowEdge(costTable, bestTable, 0, here, allSet, above, _mm_or_si128(above, laneZero), one, value);
+}
 
 void applyItemSse2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
   const __m128i one = _mm_set1_epi32(1);

@@ -22,8 +22,8 @@ bool always() { return true; }
 
 // Best first.
 constexpr Candidate CANDIDATES[] = {
-    {{"avx2", applyItemAvx2, applyItemPairAvx2}, hasAvx2},
-    {{"sse2", applyItemSse2, applyItemPairSse2}, always},
+    {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2}, hasAvx2},
+    {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2}, always},
 };
 
 // Filled on the first call. A plain flag rather than a function-local static:
@@ -36,12 +36,12 @@ bool processorChecked = false;
 // Null until the first pass or a forced choice.
 const ItemPassTarget* activeTarget = nullptr;
 
-const ItemPassTarget& active() {
+}  // namespace
+
+const ItemPassTarget& activeItemPassTarget() {
   if (activeTarget == nullptr) activeTarget = &supportedItemPassTargets().front();
   return *activeTarget;
 }
-
-}  // namespace
 
 std::span<const ItemPassTarget> supportedItemPassTargets() {
   if (!processorChecked) {
@@ -62,12 +62,16 @@ bool forceItemPassTarget(std::string_view name) {
 }
 
 void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  active().apply(costTable, bestTable, j, itemValue);
+  activeItemPassTarget().apply(costTable, bestTable, j, itemValue);
 }
 
 void applyItemPair(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                    std::int32_t secondValue) {
-  active().applyPair(costTable, bestTable, j, firstValue, secondValue);
+  activeItemPassTarget().applyPair(costTable, bestTable, j, firstValue, secondValue);
+}
+
+void applyItemNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
+  activeItemPassTarget().applyNarrow(costTable, bestTable, j, itemValue);
 }
 
 }  // namespace kelb
