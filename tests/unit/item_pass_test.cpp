@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "driver/cost_tables.h"
 #include "driver/item_pass.h"
 #include "driver/item_pass_targets.h"
 
