@@ -53,6 +53,12 @@ bool fitsNarrowPass(const std::int32_t* values, std::int32_t itemCount);
 // entries always do). Runs the fastest kernel this processor supports.
 void applyItemNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
 
+// Items j and j + 1 to the narrow tables: exactly what the two
+// applyItemNarrow calls give, in one sweep, with the same room needed above
+// entry j + 1.
+void applyItemPairNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t firstValue,
+                         std::uint16_t secondValue);
+
 // Applies item j (1-based) of value itemValue: for i from j down to 1,
 // costTable[i] becomes the smaller of costTable[i] + 1 and
 // costTable[i - 1] + itemValue (both from before the item), and bestTable[i]

@@ -93,7 +93,74 @@ inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable,
   _mm256_store_si256(best, _mm256_min_epu16(_mm256_load_si256(best), _mm256_or_si256(cost, keepBest)));
 }
 
+// Items j and j + 1 on the block at p, from firstHere (item j's entries
+// there) and firstLower (item j's entries of the block below; all set below
+// entry 0).
+inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
+                                  __m256i firstHere, __m256i firstLower, __m256i one, __m256i second) {
+  const __m256i cost = narrowCost(firstHere, firstLower, one, second);
+  _mm256_store_si256(narrowBlock(costTable, p), cost);
+  __m256i* best = narrowBlock(bestTable, p);
+  _mm256_store_si256(best, _mm256_min_epu16(_mm256_min_epu16(_mm256_load_si256(best), firstHere), cost));
+}
+
+// The same with lanes to leave alone: costTable keeps item j's entries in the
+// lanes set in keepCost; bestTable takes nothing from item j in the lanes set
+// in keepFirst, nor from item j + 1 in those set in keepSecond.
+inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
+                                 __m256i firstHere, __m256i firstLower, __m256i keepCost, __m256i keepFirst,
+                                 __m256i keepSecond, __m256i one, __m256i second) {
+  const __m256i cost = narrowCost(firstHere, firstLower, one, second);
+  _mm256_store_si256(narrowBlock(costTable, p), _mm256_blendv_epi8(cost, firstHere, keepCost));
+  __m256i* best = narrowBlock(bestTable, p);
+  const __m256i afterFirst = _mm256_min_epu16(_mm256_load_si256(best), _mm256_or_si256(firstHere, keepFirst));
+  _mm256_store_si256(best, _mm256_min_epu16(afterFirst, _mm256_or_si256(cost, keepSecond)));
+}
+
 }  // namespace
+
+void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                             std::uint16_t firstValue, std::uint16_t secondValue) {
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i first = _mm256_set1_epi16(static_cast<short>(firstValue));
+  const __m256i second = _mm256_set1_epi16(static_cast<short>(secondValue));
+  const __m256i allSet = _mm256_set1_epi16(-1);
+  const __m256i laneZero = _mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  std::int32_t p = (j + 1) / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j + 1
+  const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i aboveFirst = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j - p)));
+  const __m256i aboveSecond = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j + 1 - p)));
+  const __m256i costHere = _mm256_load_si256(narrowBlock(costTable, p));
+  __m256i costLower = p > 0 ? _mm256_load_si256(narrowBlock(costTable, p - NARROW_WIDTH)) : allSet;
+  __m256i firstHere = _mm256_blendv_epi8(narrowCost(costHere, costLower, one, first), costHere, aboveFirst);
+  if (p == 0) {
+    updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, aboveSecond, _mm256_or_si256(aboveFirst, laneZero),
+                         _mm256_or_si256(aboveSecond, laneZero), one, second);
+    return;
+  }
+  // Each block computes item j's entries of the block below before it stores,
+  // from costTable entries two blocks down, and hands them on.
+  __m256i costBelow = p > NARROW_WIDTH ? _mm256_load_si256(narrowBlock(costTable, p - 2 * NARROW_WIDTH)) : allSet;
+  __m256i firstLower = narrowCost(costLower, costBelow, one, first);
+  updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst, aboveSecond, one,
+                       second);
+  firstHere = firstLower;
+  costLower = costBelow;
+  for (p -= NARROW_WIDTH; p > NARROW_WIDTH; p -= NARROW_WIDTH) {
+    costBelow = _mm256_load_si256(narrowBlock(costTable, p - 2 * NARROW_WIDTH));
+    firstLower = narrowCost(costLower, costBelow, one, first);
+    updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
+    firstHere = firstLower;
+    costLower = costBelow;
+  }
+  if (p == NARROW_WIDTH) {
+    firstLower = narrowCost(costLower, allSet, one, first);
+    updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
+    firstHere = firstLower;
+  }
+  updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, _mm256_setzero_si256(), laneZero, laneZero, one,
+                       second);
+}
 
 void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
   const __m256i one = _mm256_set1_epi16(1);

@@ -20,7 +20,10 @@
 // own boundaries: each block's costTable entries, loaded before anything is
 // stored, are handed down to the block below, which takes the entry under its
 // lowest one from them by a lane shift. The top block keeps its lanes above
-// j, and the bottom block's lane 0 takes only the count of the items.
+// j, and the bottom block's lane 0 takes only the count of the items. The
+// narrow pair kernels apply items j and j + 1 in one sweep: each block
+// computes the first item's entries of the block below from the costTable
+// entries two blocks down and hands them on, as the AVX2 pair kernel does.
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
@@ -43,6 +46,10 @@ void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::in
 
 void applyItemNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
 void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
+void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                             std::uint16_t firstValue, std::uint16_t secondValue);
+void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                             std::uint16_t firstValue, std::uint16_t secondValue);
 
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
