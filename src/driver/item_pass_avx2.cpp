@@ -60,24 +60,27 @@ std::int32_t alignedBlockTop(const std::int32_t* costTable, std::int32_t j) {
 
 constexpr std::int32_t NARROW_WIDTH = 16;
 
-// Entries p - 1 .. p + 14 of 16-bit entries, from here (entries p .. p + 15)
-// and lower (entries p - 16 .. p - 1); halves moved as in shiftedUpByOne.
-inline __m256i narrowShiftedUpByOne(__m256i here, __m256i lower) {
-  const __m256i straddle = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_extracti128_si256(lower, 1)),
-                                                   _mm256_castsi256_si128(here), 1);
-  return _mm256_alignr_epi8(here, straddle, 14);
-}
-
-// The item's new costTable entries [p, p + 16), saturating.
-inline __m256i narrowCost(__m256i here, __m256i lower, __m256i one, __m256i value) {
-  return _mm256_min_epu16(_mm256_adds_epu16(here, one), _mm256_adds_epu16(narrowShiftedUpByOne(here, lower), value));
-}
-
 inline __m256i* narrowBlock(std::uint16_t* table, std::int32_t p) { return reinterpret_cast<__m256i*>(table + p); }
 
-inline void updateNarrowBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m256i here,
-                              __m256i lower, __m256i one, __m256i value) {
-  const __m256i cost = narrowCost(here, lower, one, value);
+// Entries p - 8 .. p + 7, the halves that the entries p - 1 .. p + 14 need
+// from two blocks, read as they lie in the table. Both 16-byte halves of the
+// load are aligned: no half crosses a cache line.
+inline __m256i narrowStraddle(const std::uint16_t* table, std::int32_t p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + p - NARROW_WIDTH / 2));
+}
+
+// The item's new costTable entries [p, p + 16) from here (entries p .. p + 15)
+// and straddle, saturating. Entries p - 1 .. p + 14 come from one shift
+// within each 128-bit half, with no cross-lane move.
+inline __m256i narrowCost(__m256i here, __m256i straddle, __m256i one, __m256i value) {
+  const __m256i below = _mm256_alignr_epi8(here, straddle, 14);
+  return _mm256_min_epu16(_mm256_adds_epu16(here, one), _mm256_adds_epu16(below, value));
+}
+
+// The block at p >= 16.
+inline void updateNarrowBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m256i one,
+                              __m256i value) {
+  const __m256i cost = narrowCost(_mm256_load_si256(narrowBlock(costTable, p)), narrowStraddle(costTable, p), one, value);
   _mm256_store_si256(narrowBlock(costTable, p), cost);
   __m256i* best = narrowBlock(bestTable, p);
   _mm256_store_si256(best, _mm256_min_epu16(_mm256_load_si256(best), cost));
@@ -86,105 +89,42 @@ inline void updateNarrowBlock(std::uint16_t* costTable, std::uint16_t* bestTable
 // A block with lanes to leave alone: costTable keeps the lanes set in
 // keepCost, bestTable those set in keepBest.
 inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m256i here,
-                             __m256i lower, __m256i keepCost, __m256i keepBest, __m256i one, __m256i value) {
-  const __m256i cost = narrowCost(here, lower, one, value);
+                             __m256i straddle, __m256i keepCost, __m256i keepBest, __m256i one, __m256i value) {
+  const __m256i cost = narrowCost(here, straddle, one, value);
   _mm256_store_si256(narrowBlock(costTable, p), _mm256_blendv_epi8(cost, here, keepCost));
   __m256i* best = narrowBlock(bestTable, p);
   _mm256_store_si256(best, _mm256_min_epu16(_mm256_load_si256(best), _mm256_or_si256(cost, keepBest)));
 }
 
-// Items j and j + 1 on the block at p, from firstHere (item j's entries
-// there) and firstLower (item j's entries of the block below; all set below
-// entry 0).
-inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                  __m256i firstHere, __m256i firstLower, __m256i one, __m256i second) {
-  const __m256i cost = narrowCost(firstHere, firstLower, one, second);
-  _mm256_store_si256(narrowBlock(costTable, p), cost);
-  __m256i* best = narrowBlock(bestTable, p);
-  _mm256_store_si256(best, _mm256_min_epu16(_mm256_min_epu16(_mm256_load_si256(best), firstHere), cost));
-}
-
-// The same with lanes to leave alone: costTable keeps item j's entries in the
-// lanes set in keepCost; bestTable takes nothing from item j in the lanes set
-// in keepFirst, nor from item j + 1 in those set in keepSecond.
-inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                 __m256i firstHere, __m256i firstLower, __m256i keepCost, __m256i keepFirst,
-                                 __m256i keepSecond, __m256i one, __m256i second) {
-  const __m256i cost = narrowCost(firstHere, firstLower, one, second);
-  _mm256_store_si256(narrowBlock(costTable, p), _mm256_blendv_epi8(cost, firstHere, keepCost));
-  __m256i* best = narrowBlock(bestTable, p);
-  const __m256i afterFirst = _mm256_min_epu16(_mm256_load_si256(best), _mm256_or_si256(firstHere, keepFirst));
-  _mm256_store_si256(best, _mm256_min_epu16(afterFirst, _mm256_or_si256(cost, keepSecond)));
-}
-
 }  // namespace
-
-void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                             std::uint16_t firstValue, std::uint16_t secondValue) {
-  const __m256i one = _mm256_set1_epi16(1);
-  const __m256i first = _mm256_set1_epi16(static_cast<short>(firstValue));
-  const __m256i second = _mm256_set1_epi16(static_cast<short>(secondValue));
-  const __m256i allSet = _mm256_set1_epi16(-1);
-  const __m256i laneZero = _mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  std::int32_t p = (j + 1) / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j + 1
-  const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m256i aboveFirst = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j - p)));
-  const __m256i aboveSecond = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j + 1 - p)));
-  const __m256i costHere = _mm256_load_si256(narrowBlock(costTable, p));
-  __m256i costLower = p > 0 ? _mm256_load_si256(narrowBlock(costTable, p - NARROW_WIDTH)) : allSet;
-  __m256i firstHere = _mm256_blendv_epi8(narrowCost(costHere, costLower, one, first), costHere, aboveFirst);
-  if (p == 0) {
-    updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, aboveSecond, _mm256_or_si256(aboveFirst, laneZero),
-                         _mm256_or_si256(aboveSecond, laneZero), one, second);
-    return;
-  }
-  // Each block computes item j's entries of the block below before it stores,
-  // from costTable entries two blocks down, and hands them on.
-  __m256i costBelow = p > NARROW_WIDTH ? _mm256_load_si256(narrowBlock(costTable, p - 2 * NARROW_WIDTH)) : allSet;
-  __m256i firstLower = narrowCost(costLower, costBelow, one, first);
-  updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst, aboveSecond, one,
-                       second);
-  firstHere = firstLower;
-  costLower = costBelow;
-  for (p -= NARROW_WIDTH; p > NARROW_WIDTH; p -= NARROW_WIDTH) {
-    costBelow = _mm256_load_si256(narrowBlock(costTable, p - 2 * NARROW_WIDTH));
-    firstLower = narrowCost(costLower, costBelow, one, first);
-    updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
-    firstHere = firstLower;
-    costLower = costBelow;
-  }
-  if (p == NARROW_WIDTH) {
-    firstLower = narrowCost(costLower, allSet, one, first);
-    updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
-    firstHere = firstLower;
-  }
-  updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, _mm256_setzero_si256(), laneZero, laneZero, one,
-                       second);
-}
 
 void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
   const __m256i one = _mm256_set1_epi16(1);
   const __m256i value = _mm256_set1_epi16(static_cast<short>(itemValue));
-  const __m256i allSet = _mm256_set1_epi16(-1);
   std::int32_t p = j / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j
   const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   __m256i above = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j - p)));  // lanes above j
-  __m256i here = _mm256_load_si256(narrowBlock(costTable, p));
   if (p > 0) {
-    __m256i lower = _mm256_load_si256(narrowBlock(costTable, p - NARROW_WIDTH));
-    updateNarrowEdge(costTable, bestTable, p, here, lower, above, above, one, value);
-    for (p -= NARROW_WIDTH; p > 0; p -= NARROW_WIDTH) {
-      here = lower;
-      lower = _mm256_load_si256(narrowBlock(costTable, p - NARROW_WIDTH));
-      updateNarrowBlock(costTable, bestTable, p, here, lower, one, value);
-    }
-    here = lower;
+    updateNarrowEdge(costTable, bestTable, p, _mm256_load_si256(narrowBlock(costTable, p)),
+                     narrowStraddle(costTable, p), above, above, one, value);
+    for (p -= NARROW_WIDTH; p > 0; p -= NARROW_WIDTH) updateNarrowBlock(costTable, bestTable, p, one, value);
     above = _mm256_setzero_si256();
   }
-  // Entry 0: nothing lies below it, so its chosen sum is made to saturate and
-  // it takes cost + 1; its best entry stays.
+  // Entry 0: nothing lies below it, so the entry under it is taken as all
+  // set, its chosen sum saturates and it takes cost + 1; its best entry stays.
+  const __m256i here = _mm256_load_si256(narrowBlock(costTable, 0));
+  const __m256i straddle = _mm256_inserti128_si256(_mm256_set1_epi16(-1), _mm256_castsi256_si128(here), 1);
   const __m256i laneZero = _mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  updateNarrowEdge(costTable, bestTable, 0, here, allSet, above, _mm256_or_si256(above, laneZero), one, value);
+  updateNarrowEdge(costTable, bestTable, 0, here, straddle, above, _mm256_or_si256(above, laneZero), one, value);
+}
+
+// One sweep per item: a pair sweep would have to shift the first item's
+// entries across the halves in registers, which costs more here than the
+// second sweep's loads and stores.
+void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                             std::uint16_t firstValue, std::uint16_t secondValue) {
+  applyItemNarrowAvx2(costTable, bestTable, j, firstValue);
+  applyItemNarrowAvx2(costTable, bestTable, j + 1, secondValue);
 }
 
 void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {

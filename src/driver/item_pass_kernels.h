@@ -16,14 +16,18 @@
 // applyItemPairHead does the entries above the top block. The SSE2 pair
 // kernel is two single sweeps.
 //
-// The narrow kernels (see applyItemNarrow) load only whole blocks on their
-// own boundaries: each block's costTable entries, loaded before anything is
-// stored, are handed down to the block below, which takes the entry under its
-// lowest one from them by a lane shift. The top block keeps its lanes above
-// j, and the bottom block's lane 0 takes only the count of the items. The
-// narrow pair kernels apply items j and j + 1 in one sweep: each block
-// computes the first item's entries of the block below from the costTable
-// entries two blocks down and hands them on, as the AVX2 pair kernel does.
+// The narrow kernels (see applyItemNarrow) work on whole blocks on their own
+// boundaries, downwards; the top block keeps its lanes above j, and the
+// bottom block's lane 0 takes only the count of the items. Entry i - 1 of
+// each lane never comes from a load at entry i - 1 itself, which splits cache
+// lines: the SSE2 kernel hands each block's loaded entries down to the block
+// below, which shifts its lowest one in; the AVX2 kernel reads entries
+// p - 8 .. p + 7 as one load of two aligned halves, so that one shift within
+// each half does, without moving data across the halves. The SSE2 pair
+// kernel applies items j and j + 1 in one sweep: each block computes the
+// first item's entries of the block below from the costTable entries two
+// blocks down and hands them on. For AVX2 the second sweep costs less than
+// shifting the first item's entries across the halves would.
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps

@@ -70,9 +70,9 @@ class EachNarrowKernel : public testing::TestWithParam<std::string> {
   void TearDown() override { forceItemPassTarget(supportedItemPassTargets().front().name); }
 };
 
-// On tables of any 16-bit entries, saturating ones included, a narrow item is
-// the plain item clamped to the ceiling, in every slot: entries above j and
-// the rest of the top block keep their values.
+// On tables of any 16-bit entries, saturating ones included, a narrow item
+// (or pair of items) is the plain item clamped to the ceiling, in every slot:
+// entries above the last item's and the rest of its block keep their values.
 TEST_P(EachNarrowKernel, IsThePlainPassClampedForEveryTailLength) {
   std::mt19937 random(1222);
   auto tables = std::make_unique<NarrowTables>();
@@ -80,17 +80,26 @@ TEST_P(EachNarrowKernel, IsThePlainPassClampedForEveryTailLength) {
   for (std::int32_t j = 1; j <= 200; ++j) lengths.push_back(j);
   for (std::int32_t j = TABLE_LAST_INDEX - 20; j <= TABLE_LAST_INDEX; ++j) lengths.push_back(j);
   for (const std::int32_t j : lengths) {
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 8; ++round) {
+      const bool pair = round % 2 == 1 && j < TABLE_LAST_INDEX;
       for (std::size_t i = 0; i < NARROW_TABLE_SLOTS; ++i) {
         tables->cost[i] = drawEntry(random);
         tables->best[i] = drawEntry(random);
       }
       Wide cost = widened(tables->cost, NARROW_TABLE_SLOTS);
       Wide best = widened(tables->best, NARROW_TABLE_SLOTS);
-      const std::int32_t value = drawValue(random, false);
-      applyItemReference(cost.data(), best.data(), j, value);
-      applyItemNarrow(tables->cost, tables->best, j, static_cast<std::uint16_t>(clamped(value)));
-      const std::string what = "j " + std::to_string(j) + ", value " + std::to_string(value);
+      const std::int32_t first = drawValue(random, false);
+      const std::int32_t second = drawValue(random, false);
+      applyItemReference(cost.data(), best.data(), j, first);
+      if (pair) {
+        applyItemReference(cost.data(), best.data(), j + 1, second);
+        applyItemPairNarrow(tables->cost, tables->best, j, static_cast<std::uint16_t>(clamped(first)),
+                            static_cast<std::uint16_t>(clamped(second)));
+      } else {
+        applyItemNarrow(tables->cost, tables->best, j, static_cast<std::uint16_t>(clamped(first)));
+      }
+      const std::string what = (pair ? "pair from j " : "j ") + std::to_string(j) + ", values " +
+                               std::to_string(first) + (pair ? " and " + std::to_string(second) : "");
       ASSERT_EQ(widened(tables->cost, NARROW_TABLE_SLOTS), clampedAll(cost)) << what;
       ASSERT_EQ(widened(tables->best, NARROW_TABLE_SLOTS), clampedAll(best)) << what;
     }
