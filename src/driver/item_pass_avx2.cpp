@@ -107,7 +107,14 @@ void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std
   if (p > 0) {
     updateNarrowEdge(costTable, bestTable, p, _mm256_load_si256(narrowBlock(costTable, p)),
                      narrowStraddle(costTable, p), above, above, one, value);
-    for (p -= NARROW_WIDTH; p > 0; p -= NARROW_WIDTH) updateNarrowBlock(costTable, bestTable, p, one, value);
+    // Four blocks a round keep the loop's own instructions few.
+    for (p -= NARROW_WIDTH; p > 3 * NARROW_WIDTH; p -= 4 * NARROW_WIDTH) {
+      updateNarrowBlock(costTable, bestTable, p, one, value);
+      updateNarrowBlock(costTable, bestTable, p - NARROW_WIDTH, one, value);
+      updateNarrowBlock(costTable, bestTable, p - 2 * NARROW_WIDTH, one, value);
+      updateNarrowBlock(costTable, bestTable, p - 3 * NARROW_WIDTH, one, value);
+    }
+    for (; p > 0; p -= NARROW_WIDTH) updateNarrowBlock(costTable, bestTable, p, one, value);
     above = _mm256_setzero_si256();
   }
   // Entry 0: nothing lies below it, so the entry under it is taken as all
