@@ -96,6 +96,52 @@ inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable,
   _mm256_store_si256(best, _mm256_min_epu16(_mm256_load_si256(best), _mm256_or_si256(cost, keepBest)));
 }
 
+// Entries p - 8 .. p + 7 of the block at p and the one below, in registers
+// (lower: entries p - 16 .. p - 1). Halves moved as in shiftedUpByOne.
+inline __m256i narrowStraddleOf(__m256i here, __m256i lower) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_extracti128_si256(lower, 1)),
+                                 _mm256_castsi256_si128(here), 1);
+}
+
+// The first of two items on the block at p >= 16, from the table.
+inline __m256i narrowFirstAt(const std::uint16_t* costTable, std::int32_t p, __m256i one, __m256i first) {
+  const __m256i here = _mm256_load_si256(reinterpret_cast<const __m256i*>(costTable + p));
+  return narrowCost(here, narrowStraddle(costTable, p), one, first);
+}
+
+// The first item on block 0: the entry under entry 0 is taken as all set.
+inline __m256i narrowFirstAtZero(const std::uint16_t* costTable, __m256i one, __m256i first) {
+  const __m256i here = _mm256_load_si256(reinterpret_cast<const __m256i*>(costTable));
+  return narrowCost(here, _mm256_inserti128_si256(_mm256_set1_epi16(-1), _mm256_castsi256_si128(here), 1), one, first);
+}
+
+// Items j and j + 1 on the block at p: firstHere holds item j's entries
+// there, firstLower those of the block below (all set below entry 0).
+// costTable keeps item j's entries in the lanes set in keepCost; bestTable
+// takes nothing from item j in the lanes set in keepFirst, nor from item
+// j + 1 in those set in keepSecond.
+inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
+                                 __m256i firstHere, __m256i firstLower, __m256i keepCost, __m256i keepFirst,
+                                 __m256i keepSecond, __m256i one, __m256i second) {
+  const __m256i cost = narrowCost(firstHere, narrowStraddleOf(firstHere, firstLower), one, second);
+  _mm256_store_si256(narrowBlock(costTable, p), _mm256_blendv_epi8(cost, firstHere, keepCost));
+  __m256i* best = narrowBlock(bestTable, p);
+  const __m256i afterFirst = _mm256_min_epu16(_mm256_load_si256(best), _mm256_or_si256(firstHere, keepFirst));
+  _mm256_store_si256(best, _mm256_min_epu16(afterFirst, _mm256_or_si256(cost, keepSecond)));
+}
+
+// The same without lanes to leave alone, for p >= 32; returns item j's
+// entries of the block below, computed before anything here is stored.
+inline __m256i updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
+                                     __m256i firstHere, __m256i one, __m256i first, __m256i second) {
+  const __m256i firstLower = narrowFirstAt(costTable, p - NARROW_WIDTH, one, first);
+  const __m256i cost = narrowCost(firstHere, narrowStraddleOf(firstHere, firstLower), one, second);
+  _mm256_store_si256(narrowBlock(costTable, p), cost);
+  __m256i* best = narrowBlock(bestTable, p);
+  _mm256_store_si256(best, _mm256_min_epu16(_mm256_min_epu16(_mm256_load_si256(best), firstHere), cost));
+  return firstLower;
+}
+
 }  // namespace
 
 void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
@@ -125,13 +171,48 @@ void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std
   updateNarrowEdge(costTable, bestTable, 0, here, straddle, above, _mm256_or_si256(above, laneZero), one, value);
 }
 
-// One sweep per item: a pair sweep would have to shift the first item's
-// entries across the halves in registers, which costs more here than the
-// second sweep's loads and stores.
 void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                              std::uint16_t firstValue, std::uint16_t secondValue) {
-  applyItemNarrowAvx2(costTable, bestTable, j, firstValue);
-  applyItemNarrowAvx2(costTable, bestTable, j + 1, secondValue);
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i first = _mm256_set1_epi16(static_cast<short>(firstValue));
+  const __m256i second = _mm256_set1_epi16(static_cast<short>(secondValue));
+  const __m256i allSet = _mm256_set1_epi16(-1);
+  const __m256i laneZero = _mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  std::int32_t p = (j + 1) / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j + 1
+  const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i aboveFirst = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j - p)));
+  const __m256i aboveSecond = _mm256_cmpgt_epi16(lanes, _mm256_set1_epi16(static_cast<short>(j + 1 - p)));
+  const __m256i costHere = _mm256_load_si256(narrowBlock(costTable, p));
+  const __m256i firstAtTop = p > 0 ? narrowFirstAt(costTable, p, one, first) : narrowFirstAtZero(costTable, one, first);
+  __m256i firstHere = _mm256_blendv_epi8(firstAtTop, costHere, aboveFirst);
+  if (p == 0) {
+    updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, aboveSecond, _mm256_or_si256(aboveFirst, laneZero),
+                         _mm256_or_si256(aboveSecond, laneZero), one, second);
+    return;
+  }
+  // Each block computes item j's entries of the block below before it
+  // stores, and hands them on.
+  __m256i firstLower = p > NARROW_WIDTH ? narrowFirstAt(costTable, p - NARROW_WIDTH, one, first)
+                                        : narrowFirstAtZero(costTable, one, first);
+  updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst, aboveSecond, one,
+                       second);
+  firstHere = firstLower;
+  for (p -= NARROW_WIDTH; p > 4 * NARROW_WIDTH; p -= 4 * NARROW_WIDTH) {
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 2 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 3 * NARROW_WIDTH, firstHere, one, first, second);
+  }
+  for (; p > NARROW_WIDTH; p -= NARROW_WIDTH)
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p, firstHere, one, first, second);
+  if (p == NARROW_WIDTH) {
+    firstLower = narrowFirstAtZero(costTable, one, first);
+    updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, _mm256_setzero_si256(), _mm256_setzero_si256(),
+                         _mm256_setzero_si256(), one, second);
+    firstHere = firstLower;
+  }
+  updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, _mm256_setzero_si256(), laneZero, laneZero, one,
+                       second);
 }
 
 void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {

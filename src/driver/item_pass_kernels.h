@@ -20,14 +20,12 @@
 // boundaries, downwards; the top block keeps its lanes above j, and the
 // bottom block's lane 0 takes only the count of the items. Entry i - 1 of
 // each lane never comes from a load at entry i - 1 itself, which splits cache
-// lines: the SSE2 kernel hands each block's loaded entries down to the block
-// below, which shifts its lowest one in; the AVX2 kernel reads entries
+// lines: the SSE2 kernels hand each block's loaded entries down to the block
+// below, which shifts its lowest one in; the AVX2 kernels read entries
 // p - 8 .. p + 7 as one load of two aligned halves, so that one shift within
-// each half does, without moving data across the halves. The SSE2 pair
-// kernel applies items j and j + 1 in one sweep: each block computes the
-// first item's entries of the block below from the costTable entries two
-// blocks down and hands them on. For AVX2 the second sweep costs less than
-// shifting the first item's entries across the halves would.
+// each half does, without moving data across the halves. The pair kernels
+// apply items j and j + 1 in one sweep: each block computes the first item's
+// entries of the block below before it stores and hands them on.
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
