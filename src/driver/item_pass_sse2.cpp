@@ -105,8 +105,8 @@ void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable,
   const __m128i aboveFirst = _mm_cmpgt_epi16(lanes, _mm_set1_epi16(static_cast<short>(j - p)));
   const __m128i aboveSecond = _mm_cmpgt_epi16(lanes, _mm_set1_epi16(static_cast<short>(j + 1 - p)));
   const __m128i costHere = _mm_load_si128(narrowBlock(costTable, p));
-  __m128i costLower = p > 0 ? _mm_load_si128(narrowBlock(costTable, p - NARROW_WIDTH)) : allSet;
-  __m128i firstHere = narrowBlend(narrowCost(costHere, costLower, one, first), costHere, aboveFirst);
+  __m128i costOneDown = p > 0 ? _mm_load_si128(narrowBlock(costTable, p - NARROW_WIDTH)) : allSet;
+  __m128i firstHere = narrowBlend(narrowCost(costHere, costOneDown, one, first), costHere, aboveFirst);
   if (p == 0) {
     updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, aboveSecond, _mm_or_si128(aboveFirst, laneZero),
                          _mm_or_si128(aboveSecond, laneZero), one, second);
@@ -114,21 +114,21 @@ void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable,
   }
   // Each block computes item j's entries of the block below before it stores,
   // from costTable entries two blocks down, and hands them on.
-  __m128i costBelow = p > NARROW_WIDTH ? _mm_load_si128(narrowBlock(costTable, p - 2 * NARROW_WIDTH)) : allSet;
-  __m128i firstLower = narrowCost(costLower, costBelow, one, first);
+  __m128i costTwoDown = p > NARROW_WIDTH ? _mm_load_si128(narrowBlock(costTable, p - 2 * NARROW_WIDTH)) : allSet;
+  __m128i firstLower = narrowCost(costOneDown, costTwoDown, one, first);
   updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst, aboveSecond, one,
                        second);
   firstHere = firstLower;
-  costLower = costBelow;
+  costOneDown = costTwoDown;
   for (p -= NARROW_WIDTH; p > NARROW_WIDTH; p -= NARROW_WIDTH) {
-    costBelow = _mm_load_si128(narrowBlock(costTable, p - 2 * NARROW_WIDTH));
-    firstLower = narrowCost(costLower, costBelow, one, first);
+    costTwoDown = _mm_load_si128(narrowBlock(costTable, p - 2 * NARROW_WIDTH));
+    firstLower = narrowCost(costOneDown, costTwoDown, one, first);
     updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
     firstHere = firstLower;
-    costLower = costBelow;
+    costOneDown = costTwoDown;
   }
   if (p == NARROW_WIDTH) {
-    firstLower = narrowCost(costLower, allSet, one, first);
+    firstLower = narrowCost(costOneDown, allSet, one, first);
     updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
     firstHere = firstLower;
   }
