@@ -17,9 +17,9 @@ port=$(realpath "$build/bench/scalar_port")
 readOnly=$(realpath "$build/bench/read_input_only")
 floor=$(realpath "$build/bench/read_and_write_only")
 # One kelb run on the input with negative values, before the 16-bit pass came
-# (commit d43eacd, all items through the 32-bit pass): the figure that input
+# (commit 99b198f, all items through the 32-bit pass): the figure that input
 # may not exceed by more than 5 %.
-negativeBefore=13592130
+negativeBefore=13653832
 
 echo "== Benchmarks"
 benchCsv=$(mktemp)
