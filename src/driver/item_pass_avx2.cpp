@@ -97,10 +97,11 @@ inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable,
 }
 
 // Entries p - 8 .. p + 7 of the block at p and the one below, in registers
-// (lower: entries p - 16 .. p - 1). Halves moved as in shiftedUpByOne.
+// (lower: entries p - 16 .. p - 1). One cross-lane permute: on this machine
+// it beats the extract and insert of shiftedUpByOne, in time and in
+// instructions.
 inline __m256i narrowStraddleOf(__m256i here, __m256i lower) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_extracti128_si256(lower, 1)),
-                                 _mm256_castsi256_si128(here), 1);
+  return _mm256_permute2x128_si256(here, lower, 0x03);
 }
 
 // The first of two items on the block at p >= 16, from the table.
