@@ -15,6 +15,7 @@
 #include "driver/cost_tables.h"
 #include "driver/item_pass.h"
 #include "driver/item_pass_targets.h"
+#include "item_pass_target_fixture.h"
 
 namespace kelb {
 namespace {
@@ -64,11 +65,7 @@ std::int32_t drawValue(std::mt19937& random, bool bound) {
   }
 }
 
-class EachNarrowKernel : public testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override { ASSERT_TRUE(forceItemPassTarget(GetParam())); }
-  void TearDown() override { forceItemPassTarget(supportedItemPassTargets().front().name); }
-};
+class EachNarrowKernel : public ForcedItemPassTarget {};
 
 // On tables of any 16-bit entries, saturating ones included, a narrow item
 // (or pair of items) is the plain item clamped to the ceiling, in every slot:
@@ -195,14 +192,7 @@ TEST_P(EachNarrowKernel, OneValueOutsideTheBoundTakesThe32BitPass) {
   }
 }
 
-std::vector<std::string> supportedNames() {
-  std::vector<std::string> names;
-  for (const auto& target : supportedItemPassTargets()) names.emplace_back(target.name);
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Supported, EachNarrowKernel, testing::ValuesIn(supportedNames()),
-                         [](const auto& info) { return info.param; });
+KELB_FOR_EACH_ITEM_PASS_TARGET(EachNarrowKernel);
 
 }  // namespace
 }  // namespace kelb
