@@ -362,7 +362,7 @@ std::optional<std::string> valueAfter(const std::string& text, const std::string
 }
 
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
-// cost table and lets the access violation that follows reach kelb's own
+// cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   const auto gdb = findOnPath("gdb");
@@ -376,7 +376,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   options.args = {"-batch", "-nx",
                   "-ex", "set debuginfod enabled off",
                   "-ex", "handle SIGSEGV stop print pass",
-                  "-ex", "break *kelb::applyItem",
+                  "-ex", "break *kelb::applyItems",
                   "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
                   "-ex", "delete",
                   "-ex", "set $rdi = 0",
