@@ -4,8 +4,21 @@
 # against the scalar port (wall time), alone (instructions, callgrind) and
 # against the program that only reads the input (peak memory).
 # Ends with status 1 when a target is missed.
+#
+# Needs, on Debian: libbenchmark-dev (Google Benchmark), valgrind (callgrind
+# and callgrind_annotate), time (for /usr/bin/time, not the shell's keyword)
+# and awk; hyperfine is used when installed.
+#
+# The benchmarks print "***WARNING*** Library was built as DEBUG": Debian
+# builds libbenchmark optimised but without NDEBUG (its CMake build type
+# None), and the library warns whenever it was compiled without NDEBUG. Only
+# the library's own checks are affected; the code measured is built with this
+# project's flags, and the figures are ratios of runs in the same library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for tool in /usr/bin/time valgrind callgrind_annotate awk; do
+  command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (see the top of this script)" >&2; exit 2; }
+done
 build=${KELB_BENCH_BUILD:-build-bench}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELB_BUILD_BENCHMARKS=ON -DKELB_BUILD_TESTS=OFF >/dev/null
@@ -74,6 +87,8 @@ callgrind_annotate callgrind.out | grep -A8 '^Ir *file:function' | tail -n +3
 
 echo
 echo "== Peak memory (max RSS)"
+# read_input_only is linked as kelb is (statically), so that the difference is
+# kelb's own memory and not the C library's loading.
 /usr/bin/time -f %M -o kelb.rss "$kelb"
 /usr/bin/time -f %M -o read.rss "$readOnly"
 kelbRss=$(cat kelb.rss)
