@@ -82,6 +82,7 @@ endfunction()
 
 string(REPEAT "0" 300 zeros)
 string(ASCII 239 187 191 byte_order_mark)
+string(ASCII 26 ctrl_z)
 set(example "3 5\r\n2\r\n1\r\n3\r\n")
 expect_run("worked example" "${example}" "" "2\r\n3\r\n")
 expect_run("arguments are ignored" "${example}" "--help" "2\r\n3\r\n")
@@ -94,6 +95,7 @@ expect_run("two items missing, an empty line follows" "3 5\r\n2\r\n\r\n" "" "fai
 expect_run("a token ends after 255 bytes" "1 5\r\n${zeros}2\r\n" "" "1\r\n0\r\n")
 expect_run("the two parts of a long token" "${zeros}1\r\n9\r\n4\r\n" "" "0\r\n0\r\n")
 expect_run("a byte-order mark" "${byte_order_mark}${example}" "" "fails: EINOUTERROR : Invalid input")
+expect_run("Ctrl-Z belongs to a token" "3 5\r\n2\r\n1${ctrl_z}\r\n3\r\n" "" "fails: EINOUTERROR : Invalid input")
 file(REMOVE_RECURSE "${PREFIX}")
 
 find_program(MAN man)
