@@ -8,10 +8,11 @@ set(CPACK_PACKAGE_CONTACT "${KELB_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the most items within a cost limit")
 set(CPACK_PACKAGE_DESCRIPTION
     "kelb reads kelb.in from the current directory: an item count, a cost limit\n"
-    "and one item value per line. It finds the largest number of items that can\n"
-    "be chosen, in input order, within the limit, and writes that number and its\n"
-    "cost to kelb.out. Every failure ends with a five-line report on standard\n"
-    "output and exit status 217.")
+    "and one item value per line. Taken in input order, each item is either\n"
+    "chosen, at the cost of its value, or passed over, at the cost of 1. kelb\n"
+    "writes to kelb.out the largest number of chosen items whose lowest cost\n"
+    "stays within the limit, and that cost. Every failure ends with a five-line\n"
+    "report on standard output and exit status 217.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 
