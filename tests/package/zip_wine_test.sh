@@ -13,7 +13,10 @@ example=$(realpath examples/kelb.in)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A Wine prefix of its own, so that the run depends on no earlier Wine use;
+# its wineserver is waited for before the prefix goes.
+export WINEPREFIX=$work/wine WINEDEBUG=-all
+trap 'wineserver -w 2>/dev/null; rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 for file in bin/kelb.exe README.md kelb.txt copyright.txt; do
   [ -f "$work/$name/$file" ] || fail "$name.zip has no $name/$file"
@@ -22,7 +25,7 @@ grep -q '^EXIT STATUS' "$work/$name/kelb.txt" || fail "kelb.txt is not the manua
 
 mkdir "$work/run"
 cp "$example" "$work/run/kelb.in"
-out=$(cd "$work/run" && WINEDEBUG=-all wine "$work/$name/bin/kelb.exe" 2>/dev/null) || fail "kelb.exe ended with status $?"
+out=$(cd "$work/run" && wine "$work/$name/bin/kelb.exe" 2>/dev/null) || fail "kelb.exe ended with status $?"
 [ -z "$out" ] || fail "kelb.exe wrote to standard output: $out"
 printf '2\r\n3\r\n' | cmp - "$work/run/kelb.out" || fail "kelb.out is not 2 CR LF 3 CR LF"
 echo "zip test passed: $name.zip"
