@@ -20,7 +20,7 @@
 #include "platform/file_services.h"
 #include "reference_model.h"
 #include "textio/integer_reader.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
 #include "textio/text_channel.h"
 
 namespace {
@@ -89,8 +89,8 @@ std::vector<Step> runOperations(kelb::TextChannel& channel, unsigned pattern, st
     else
       value = kelb::readInteger(channel);
     const std::size_t position = delivered() - static_cast<std::size_t>(channel.bufferEnd - channel.bufferPos);
-    steps.push_back({value, kelb::ioResult, position});
-    kelb::ioResult = 0;
+    steps.push_back({value, kelb::ioResult(), position});
+    kelb::clearIoResult();
   }
   return steps;
 }

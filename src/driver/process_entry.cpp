@@ -3,12 +3,12 @@
 #include "failure/fault_conversion.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"
-#include "textio/process_state.h"
+#include "textio/standard_channels.h"
 
 namespace kelb {
 
 void processEntry(void (*routine)()) {
-  consoleMode = true;
+  setConsoleMode(true);
   platform::ignoreWriteSignals();
   platform::SetUnhandledExceptionFilter(processFaultFilter);
   platform::recordStackSegment();

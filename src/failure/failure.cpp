@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "textio/run_error_code.h"
+
 namespace kelb {
 
 namespace failure_kinds {
@@ -28,38 +30,38 @@ namespace {
 using namespace failure_kinds;
 
 struct KnownCode {
-  std::uint16_t code;
+  run_error::Code code;
   const FailureKind* kind;
   std::string_view message;
 };
 
 constexpr KnownCode knownCodes[] = {
-    {1, &KIND_EOUTOFMEMORY, "Out of memory"},
-    {2, &KIND_EINOUTERROR, "File not found"},
-    {3, &KIND_EINOUTERROR, "Invalid filename"},
-    {4, &KIND_EINOUTERROR, "Too many open files"},
-    {5, &KIND_EINOUTERROR, "Access denied"},
-    {6, &KIND_EINOUTERROR, "Invalid file handle"},
-    {15, &KIND_EINOUTERROR, "Invalid drive specified"},
-    {100, &KIND_EINOUTERROR, "Read past end of file"},
-    {101, &KIND_EINOUTERROR, "Disk Full"},
-    {102, &KIND_EINOUTERROR, "File not assigned"},
-    {103, &KIND_EINOUTERROR, "File not open"},
-    {104, &KIND_EINOUTERROR, "File not open for input"},
-    {105, &KIND_EINOUTERROR, "File not open for output"},
-    {106, &KIND_EINOUTERROR, "Invalid input"},
-    {200, &KIND_EDIVBYZERO, "Division by zero"},
-    {201, &KIND_ERANGEERROR, "Range check error"},
-    {203, &KIND_EOUTOFMEMORY, "Out of memory"},
-    {204, &KIND_EINVALIDPOINTER, "Invalid pointer operation"},
-    {205, &KIND_EOVERFLOW, "Floating point overflow"},
-    {206, &KIND_EOVERFLOW, "Floating point underflow"},
-    {207, &KIND_EINVALIDOP, "Invalid floating point operation"},
-    {211, &KIND_EABSTRACTERROR, "Abstract method called"},
-    {215, &KIND_EINTOVERFLOW, "Arithmetic overflow"},
-    {216, &KIND_EACCESSVIOLATION, "Access violation"},
-    {219, &KIND_EINVALIDCAST, "Invalid type cast"},
-    {227, &KIND_EASSERTIONFAILED, "Assertion failed"},
+    {run_error::OUT_OF_MEMORY,           &KIND_EOUTOFMEMORY,     "Out of memory"},
+    {run_error::FILE_NOT_FOUND,          &KIND_EINOUTERROR,      "File not found"},
+    {run_error::INVALID_FILENAME,        &KIND_EINOUTERROR,      "Invalid filename"},
+    {run_error::TOO_MANY_OPEN_FILES,     &KIND_EINOUTERROR,      "Too many open files"},
+    {run_error::ACCESS_DENIED,           &KIND_EINOUTERROR,      "Access denied"},
+    {run_error::INVALID_FILE_HANDLE,     &KIND_EINOUTERROR,      "Invalid file handle"},
+    {run_error::INVALID_DRIVE,           &KIND_EINOUTERROR,      "Invalid drive specified"},
+    {run_error::READ_PAST_END,           &KIND_EINOUTERROR,      "Read past end of file"},
+    {run_error::DISK_FULL,               &KIND_EINOUTERROR,      "Disk Full"},
+    {run_error::FILE_NOT_ASSIGNED,       &KIND_EINOUTERROR,      "File not assigned"},
+    {run_error::FILE_NOT_OPEN,           &KIND_EINOUTERROR,      "File not open"},
+    {run_error::NOT_OPEN_FOR_INPUT,      &KIND_EINOUTERROR,      "File not open for input"},
+    {run_error::NOT_OPEN_FOR_OUTPUT,     &KIND_EINOUTERROR,      "File not open for output"},
+    {run_error::INVALID_INPUT,           &KIND_EINOUTERROR,      "Invalid input"},
+    {run_error::DIVISION_BY_ZERO,        &KIND_EDIVBYZERO,       "Division by zero"},
+    {run_error::RANGE_CHECK,             &KIND_ERANGEERROR,      "Range check error"},
+    {run_error::HEAP_OVERFLOW,           &KIND_EOUTOFMEMORY,     "Out of memory"},
+    {run_error::INVALID_POINTER,         &KIND_EINVALIDPOINTER,  "Invalid pointer operation"},
+    {run_error::FLOAT_OVERFLOW,          &KIND_EOVERFLOW,        "Floating point overflow"},
+    {run_error::FLOAT_UNDERFLOW,         &KIND_EOVERFLOW,        "Floating point underflow"},
+    {run_error::INVALID_FLOAT_OPERATION, &KIND_EINVALIDOP,       "Invalid floating point operation"},
+    {run_error::ABSTRACT_METHOD,         &KIND_EABSTRACTERROR,   "Abstract method called"},
+    {run_error::ARITHMETIC_OVERFLOW,     &KIND_EINTOVERFLOW,     "Arithmetic overflow"},
+    {run_error::ACCESS_VIOLATION,        &KIND_EACCESSVIOLATION, "Access violation"},
+    {run_error::INVALID_CAST,            &KIND_EINVALIDCAST,     "Invalid type cast"},
+    {run_error::ASSERTION_FAILED,        &KIND_EASSERTIONFAILED, "Assertion failed"},
 };
 
 void setMessage(FailureMessage& message, std::string_view text) {
@@ -67,10 +69,13 @@ void setMessage(FailureMessage& message, std::string_view text) {
   std::copy_n(text.data(), message.length, message.bytes);
 }
 
+constexpr std::string_view UNKNOWN_CODE_PREFIX = "Unknown Run-Time error : ";
+static_assert(UNKNOWN_CODE_PREFIX.size() + 5 <= MAX_MESSAGE_LENGTH);
+
 // "Unknown Run-Time error : " and the code, zero-padded to three digits and
 // never cut.
 void setUnknownCodeMessage(FailureMessage& message, std::uint16_t code) {
-  setMessage(message, "Unknown Run-Time error : ");
+  setMessage(message, UNKNOWN_CODE_PREFIX);
   char digits[5];
   std::size_t count = 0;
   do {

@@ -38,8 +38,12 @@ extern const FailureKind KIND_EINVALIDPOINTER;
 
 bool derivesFrom(const FailureKind& kind, const FailureKind& ancestor);
 
+// Room for every message of the table and for the unknown-code message with
+// all five digits of a code; a longer text is cut.
+inline constexpr std::size_t MAX_MESSAGE_LENGTH = 40;
+
 struct FailureMessage {
-  char bytes[40] = {};
+  char bytes[MAX_MESSAGE_LENGTH] = {};
   std::size_t length = 0;
   std::string_view view() const { return {bytes, length}; }
 };

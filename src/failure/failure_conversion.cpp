@@ -1,22 +1,29 @@
 #include "failure/failure_conversion.h"
 
-#include "failure/process_state.h"
+#include <optional>
+
 #include "failure/report_format.h"
 #include "failure/run_error.h"
-#include "textio/process_state.h"
+#include "textio/run_error_code.h"
+#include "textio/standard_channels.h"
 #include "textio/text_writer.h"
 
 namespace kelb {
 namespace {
 
+TopLevelHandler handler = nullptr;
+std::optional<Failure> outOfMemory;
+std::optional<Failure> invalidPointer;
+bool reportInProgress = false;
+
 // Out-of-memory and invalid-pointer errors raise the failures made at
 // start-up, so that reporting them needs no memory.
 Failure* sharedFailureFor(std::uint16_t code) {
   switch (code) {
-    case 1:
-    case 203: return outOfMemoryFailure ? &*outOfMemoryFailure : nullptr;
-    case 204: return invalidPointerFailure ? &*invalidPointerFailure : nullptr;
-    default:  return nullptr;
+    case run_error::OUT_OF_MEMORY:
+    case run_error::HEAP_OVERFLOW:   return outOfMemoryFailure();
+    case run_error::INVALID_POINTER: return invalidPointerFailure();
+    default:                         return nullptr;
   }
 }
 
@@ -27,33 +34,42 @@ Failure* sharedFailureFor(std::uint16_t code) {
 }
 
 void writeLine(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-  writeText(reportOutput, a, 0);
-  writeText(reportOutput, b, 0);
-  writeText(reportOutput, c, 0);
-  writeLineEnd(reportOutput);
+  TextChannel& out = reportOutput();
+  writeText(out, a, 0);
+  writeText(out, b, 0);
+  writeText(out, c, 0);
+  writeLineEnd(out);
 }
 
 }  // namespace
 
 void installFailureConversion() {
-  topLevelHandler = reportUnhandledFailure;
-  outOfMemoryFailure = failureFromCode(1);
-  invalidPointerFailure = failureFromCode(204);
-  runErrorHook = convertRunError;
+  handler = reportUnhandledFailure;
+  outOfMemory = failureFromCode(run_error::OUT_OF_MEMORY);
+  invalidPointer = failureFromCode(run_error::INVALID_POINTER);
+  setRunErrorHook(convertRunError);
 }
 
 void removeFailureConversion() {
-  runErrorHook = nullptr;
-  invalidPointerFailure.reset();
-  outOfMemoryFailure.reset();
-  topLevelHandler = nullptr;
+  setRunErrorHook(nullptr);
+  invalidPointer.reset();
+  outOfMemory.reset();
+  handler = nullptr;
 }
+
+TopLevelHandler topLevelHandler() { return handler; }
+
+void setTopLevelHandler(TopLevelHandler replacement) { handler = replacement; }
+
+Failure* outOfMemoryFailure() { return outOfMemory ? &*outOfMemory : nullptr; }
+
+Failure* invalidPointerFailure() { return invalidPointer ? &*invalidPointer : nullptr; }
 
 void raiseFailure(Failure& failure, CodeAddress address, const Frame* frame) {
   failure.failureAddress = address;
   failure.failureFrame = frame;
-  if (topLevelHandler == nullptr) haltProgram(UNHANDLED_EXIT_CODE);
-  topLevelHandler(failure);
+  if (handler == nullptr) haltProgram(UNHANDLED_EXIT_CODE);
+  handler(failure);
   __builtin_unreachable();
 }
 
@@ -69,7 +85,7 @@ void reportUnhandledFailure(Failure& failure) {
   CHECK_IO();
   writeLine(formatTraceLine(failure.failureAddress).view());
   CHECK_IO();
-  dumpFrames(reportOutput, failure.failureFrame);
+  dumpFrames(reportOutput(), failure.failureFrame);
   writeLine({});
   CHECK_IO();
   haltProgram(UNHANDLED_EXIT_CODE);

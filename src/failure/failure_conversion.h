@@ -17,6 +17,16 @@ inline constexpr std::uint8_t UNHANDLED_EXIT_CODE = 217;
 void installFailureConversion();
 void removeFailureConversion();
 
+// What a raised failure reaches, since nothing catches it; it never returns.
+using TopLevelHandler = void (*)(Failure& failure);
+TopLevelHandler topLevelHandler();
+void setTopLevelHandler(TopLevelHandler handler);
+
+// The failures made at start-up that out-of-memory and invalid-pointer errors
+// raise, so that reporting them needs no memory; null while not installed.
+Failure* outOfMemoryFailure();
+Failure* invalidPointerFailure();
+
 // Nothing catches a failure, so raising hands it straight to the top level.
 [[noreturn]] void raiseFailure(Failure& failure, CodeAddress address, const Frame* frame);
 

@@ -2,37 +2,46 @@
 
 #include <algorithm>
 
-#include "failure/process_state.h"
 #include "failure/run_error.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {
 
 using namespace platform;
 
+// Pushed by the filter, popped by resumeAfterFault.
+PendingFault pending[MAX_PENDING_FAULTS] = {};
+std::size_t pendingCount = 0;
+alignas(16) std::byte emergencyStackBytes[EMERGENCY_STACK_SIZE];
+
+// Below the stack pointer at a fault lies the faulting function's red zone,
+// which it may use without moving the stack pointer.
+constexpr std::uintptr_t RED_ZONE_SIZE = 128;
+
 struct FaultRow {
   DWORD exceptionCode;
-  std::uint8_t runErrorCode;
+  run_error::Code runErrorCode;
   bool resetFloatingPoint;
 };
 
 constexpr FaultRow faultTable[] = {
-    {EXCEPTION_INT_DIVIDE_BY_ZERO,    200, false},
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    200, true},
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 201, false},
-    {EXCEPTION_STACK_OVERFLOW,        202, false},
-    {EXCEPTION_FLT_OVERFLOW,          205, true},
-    {EXCEPTION_FLT_UNDERFLOW,         206, true},
-    {EXCEPTION_FLT_INVALID_OPERATION, 207, true},
-    {EXCEPTION_FLT_STACK_CHECK,       207, true},
-    {EXCEPTION_INT_OVERFLOW,          215, false},
-    {EXCEPTION_ACCESS_VIOLATION,      216, false},
-    {EXCEPTION_FLT_DENORMAL_OPERAND,  216, true},
-    {EXCEPTION_SINGLE_STEP,           217, false},
-    {EXCEPTION_IN_PAGE_ERROR,         217, false},
-    {EXCEPTION_ILLEGAL_INSTRUCTION,   217, false},
-    {EXCEPTION_PRIV_INSTRUCTION,      217, false},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        false},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        true},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, run_error::RANGE_CHECK,             false},
+    {EXCEPTION_STACK_OVERFLOW,        run_error::STACK_OVERFLOW,          false},
+    {EXCEPTION_FLT_OVERFLOW,          run_error::FLOAT_OVERFLOW,          true},
+    {EXCEPTION_FLT_UNDERFLOW,         run_error::FLOAT_UNDERFLOW,         true},
+    {EXCEPTION_FLT_INVALID_OPERATION, run_error::INVALID_FLOAT_OPERATION, true},
+    {EXCEPTION_FLT_STACK_CHECK,       run_error::INVALID_FLOAT_OPERATION, true},
+    {EXCEPTION_INT_OVERFLOW,          run_error::ARITHMETIC_OVERFLOW,     false},
+    {EXCEPTION_ACCESS_VIOLATION,      run_error::ACCESS_VIOLATION,        false},
+    {EXCEPTION_FLT_DENORMAL_OPERAND,  run_error::ACCESS_VIOLATION,        true},
+    {EXCEPTION_SINGLE_STEP,           run_error::OTHER_FAULT,             false},
+    {EXCEPTION_IN_PAGE_ERROR,         run_error::OTHER_FAULT,             false},
+    {EXCEPTION_ILLEGAL_INSTRUCTION,   run_error::OTHER_FAULT,             false},
+    {EXCEPTION_PRIV_INSTRUCTION,      run_error::OTHER_FAULT,             false},
 };
 
 const FaultRow* findFault(DWORD exceptionCode) {
@@ -42,8 +51,8 @@ const FaultRow* findFault(DWORD exceptionCode) {
 }
 
 // At entry to a function the stack pointer is 8 below a 16-byte boundary and
-// points at the return address. The 128 bytes below the faulting stack
-// pointer may hold the faulting function's data and are left alone.
+// points at the return address. The red zone below the faulting stack
+// pointer may hold the faulting function's data and is left alone.
 std::uintptr_t pushReturnAddress(std::uintptr_t stackTop, std::uintptr_t returnAddress) {
   const std::uintptr_t sp = (stackTop & ~std::uintptr_t{15}) - 8;
   *reinterpret_cast<std::uintptr_t*>(sp) = returnAddress;
@@ -62,12 +71,12 @@ LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
   Context& context = *exceptionInfo->contextRecord;
   const auto* frame = context.onRecordedStackSegment ? reinterpret_cast<const Frame*>(context.rbp) : nullptr;
   const FaultRow* row = findFault(record.exceptionCode);
-  if (row == nullptr || frame == nullptr || pendingFaultCount >= MAX_PENDING_FAULTS) return EXCEPTION_CONTINUE_SEARCH;
+  if (row == nullptr || frame == nullptr || pendingCount >= MAX_PENDING_FAULTS) return EXCEPTION_CONTINUE_SEARCH;
 
-  pendingFaults[pendingFaultCount++] = {record.exceptionAddress, row->runErrorCode, row->resetFloatingPoint, frame};
+  pending[pendingCount++] = {record.exceptionAddress, row->runErrorCode, row->resetFloatingPoint, frame};
   const std::uintptr_t stackTop = record.exceptionCode == EXCEPTION_STACK_OVERFLOW
-                                      ? reinterpret_cast<std::uintptr_t>(emergencyStack + EMERGENCY_STACK_SIZE)
-                                      : context.rsp - 128;
+                                      ? reinterpret_cast<std::uintptr_t>(emergencyStackBytes + EMERGENCY_STACK_SIZE)
+                                      : context.rsp - RED_ZONE_SIZE;
   context.rsp = pushReturnAddress(stackTop, context.rip);
   context.rip = reinterpret_cast<std::uintptr_t>(&resumeAfterFault);
   record.exceptionCode = 0;
@@ -75,12 +84,18 @@ LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
 }
 
 void resumeAfterFault() {
-  const PendingFault fault = pendingFaults[--pendingFaultCount];
+  const PendingFault fault = pending[--pendingCount];
   if (fault.resetFloatingPoint) resetFloatingPoint();
   // A code left pending by a channel operation the fault cut short would make
   // every write of the report a no-op.
-  ioResult = 0;
+  clearIoResult();
   runError(fault.code, fault.address, fault.frame);
 }
+
+std::span<const PendingFault> pendingFaults() { return {pending, pendingCount}; }
+
+void dropPendingFaults() { pendingCount = 0; }
+
+std::span<const std::byte> emergencyStack() { return emergencyStackBytes; }
 
 }  // namespace kelb

@@ -14,7 +14,12 @@ std::uint32_t low32(CodeAddress address) { return static_cast<std::uint32_t>(rei
 // walk reads only aligned frames on the main thread's stack.
 bool canRead(const Frame* frame) {
   const auto at = reinterpret_cast<std::uintptr_t>(frame);
-  return at % alignof(Frame) == 0 && platform::recordedStackBounds().contains(at, sizeof(Frame));
+  return frame != nullptr && at % alignof(Frame) == 0 && platform::recordedStackBounds().contains(at, sizeof(Frame));
+}
+
+// The stack grows down: every caller's frame lies above its callee's.
+bool isHigher(const Frame* caller, const Frame* frame) {
+  return reinterpret_cast<std::uintptr_t>(caller) > reinterpret_cast<std::uintptr_t>(frame);
 }
 
 }  // namespace
@@ -39,21 +44,14 @@ FixedText<12> formatTraceLine(CodeAddress address) {
 }
 
 void dumpFrames(TextChannel& channel, const Frame* frame) {
-  const bool device = isCharDevice(channel.handle);
-  auto previous = reinterpret_cast<std::intptr_t>(frame) - 1;
-  int count = 0;
-  while (reinterpret_cast<std::intptr_t>(frame) > previous) {
-    if (frame != nullptr && !canRead(frame)) break;
-    const CodeAddress returnAddress = frame != nullptr ? frame->returnAddress : nullptr;
-    if (returnAddress != nullptr) {
-      writeText(channel, formatTraceLine(returnAddress).view(), 0);
+  const int limit = isCharDevice(channel.handle) ? MAX_DEVICE_TRACE_LINES : MAX_TRACE_LINES;
+  for (int count = 0; count < limit && canRead(frame); ++count) {
+    if (frame->returnAddress != nullptr) {
+      writeText(channel, formatTraceLine(frame->returnAddress).view(), 0);
       writeLineEnd(channel);
     }
-    ++count;
-    if (count > MAX_DEVICE_FRAMES && device) break;
-    if (count > MAX_DUMP_FRAMES) break;
-    previous = reinterpret_cast<std::intptr_t>(frame);
-    frame = frame != nullptr ? frame->callerFrame : nullptr;
+    if (!isHigher(frame->callerFrame, frame)) break;
+    frame = frame->callerFrame;
   }
 }
 

@@ -11,10 +11,10 @@
 
 namespace kelb {
 
-// A walk tests its count after writing a line, so these let 9 and 257 lines
-// through.
-inline constexpr int MAX_DEVICE_FRAMES = 8;
-inline constexpr int MAX_DUMP_FRAMES = 256;
+// The most frames a walk visits, each giving one trace line, to a character
+// device and to anything else.
+inline constexpr int MAX_DEVICE_TRACE_LINES = 9;
+inline constexpr int MAX_TRACE_LINES = 257;
 
 template <std::size_t N>
 struct FixedText {
@@ -29,10 +29,11 @@ FixedText<8> formatHex8(CodeAddress address);
 // "  0x" and the address in eight digits.
 FixedText<12> formatTraceLine(CodeAddress address);
 
-// One trace line per frame, innermost first, the return address saved in each.
-// The walk stops at a null link, at a link that does not lead higher up the
-// main thread's stack, and after 9 lines to a character device or 257 lines
-// to anything else.
+// One trace line per frame, innermost first, the return address saved in each
+// (none for a frame whose return address is null). The walk stops at a frame
+// it cannot read (a null link, or one off the main thread's stack), at a link
+// that does not lead higher up the stack, and after MAX_DEVICE_TRACE_LINES
+// frames to a character device or MAX_TRACE_LINES to anything else.
 void dumpFrames(TextChannel& channel, const Frame* frame);
 
 }  // namespace kelb

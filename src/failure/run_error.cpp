@@ -1,15 +1,23 @@
 #include "failure/run_error.h"
 
-#include "failure/process_state.h"
 #include "failure/report_format.h"
 #include "failure/startup.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
+#include "textio/standard_channels.h"
 #include "textio/text_writer.h"
 
 namespace kelb {
 namespace {
+
+// The exit state, and the error that endProgram reports when no hook took it.
+std::uint16_t exitCode = 0;
+RunErrorHook hook = nullptr;
+std::uint16_t errorCode = 0;
+CodeAddress errorAddress = nullptr;
+const Frame* errorFrame = nullptr;
 
 // Frame pointers are kept everywhere, so the caller's frame is the link saved
 // in this function's own frame.
@@ -18,31 +26,37 @@ namespace {
 }
 
 void writePlainErrorReport() {
-  writeText(reportOutput, "Runtime error ", 0);
-  writeText(reportOutput, formatDecimal(errorCode).view(), 0);
-  writeText(reportOutput, " at 0x", 0);
-  writeText(reportOutput, formatHex8(errorAddress).view(), 0);
-  writeLineEnd(reportOutput);
-  writeText(reportOutput, formatTraceLine(errorAddress).view(), 0);
-  writeLineEnd(reportOutput);
-  dumpFrames(reportOutput, errorFrame);
-  writeLineEnd(reportOutput);
+  TextChannel& out = reportOutput();
+  writeText(out, "Runtime error ", 0);
+  writeText(out, formatDecimal(errorCode).view(), 0);
+  writeText(out, " at 0x", 0);
+  writeText(out, formatHex8(errorAddress).view(), 0);
+  writeLineEnd(out);
+  writeText(out, formatTraceLine(errorAddress).view(), 0);
+  writeLineEnd(out);
+  dumpFrames(out, errorFrame);
+  writeLineEnd(out);
 }
 
 }  // namespace
 
+RunErrorHook runErrorHook() { return hook; }
+
+void setRunErrorHook(RunErrorHook replacement) { hook = replacement; }
+
 void checkIo() {
-  if (ioResult == 0) return;
-  const std::uint16_t code = ioResult;
-  ioResult = 0;
+  const std::uint16_t code = takeIoResult();
+  if (code == 0) return;
   runError(code, __builtin_return_address(0), callerFrameOf(__builtin_frame_address(0)));
 }
 
-void raiseRangeError() { runError(201, __builtin_return_address(0), callerFrameOf(__builtin_frame_address(0))); }
+void raiseRangeError() {
+  runError(run_error::RANGE_CHECK, __builtin_return_address(0), callerFrameOf(__builtin_frame_address(0)));
+}
 
 void runError(std::uint16_t code, CodeAddress address, const Frame* frame) {
-  if (runErrorHook != nullptr) {
-    runErrorHook(code, address, frame);
+  if (hook != nullptr) {
+    hook(code, address, frame);
     __builtin_unreachable();
   }
   errorCode = code;

@@ -8,6 +8,13 @@
 
 namespace kelb {
 
+// Where runError hands every error once the failure conversion is installed;
+// the hook never returns. Without one, runError records the error and ends the
+// program with the plain error report.
+using RunErrorHook = void (*)(std::uint16_t code, CodeAddress address, const Frame* frame);
+RunErrorHook runErrorHook();
+void setRunErrorHook(RunErrorHook hook);
+
 // Returns when no I/O code is pending; otherwise clears it and raises a
 // run-time error at the caller's address, right after this call, with the
 // caller's frame. Call it through CHECK_IO so that every call site keeps an

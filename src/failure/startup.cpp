@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "failure/failure_conversion.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
 #include "textio/standard_channels.h"
 
 namespace kelb {
@@ -23,7 +23,7 @@ std::span<const StartupStep> startupList() { return steps; }
 
 void runStartup(std::size_t count) {
   for (count = std::min(count, std::size(steps)); stepsRun < count; ++stepsRun) steps[stepsRun].run();
-  ioResult = 0;
+  clearIoResult();
 }
 
 void undoStartup() {

@@ -1,6 +1,7 @@
 #include "textio/integer_reader.h"
 
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {
@@ -9,6 +10,9 @@ constexpr unsigned char TAB = 0x09;
 constexpr unsigned char LF = 0x0A;
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char SPACE = 0x20;
+
+// Above every base, so that the base check refuses it.
+constexpr unsigned NOT_A_DIGIT = 99;
 
 bool isSeparator(unsigned char byte) { return byte == TAB || byte == LF || byte == CR || byte == SPACE; }
 
@@ -26,15 +30,15 @@ bool advance(TextChannel& channel) {
 
 bool openForReading(TextChannel& channel) {
   if (channel.mode == ChannelMode::Input) return true;
-  ioResult = channel.mode == ChannelMode::Output ? 104 : 103;
+  setIoResult(channel.mode == ChannelMode::Output ? run_error::NOT_OPEN_FOR_INPUT : run_error::FILE_NOT_OPEN);
   return false;
 }
 
-int digitValue(unsigned char byte) {
+unsigned digitValue(unsigned char byte) {
   if (byte >= '0' && byte <= '9') return byte - '0';
   if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
   if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
-  return 99;
+  return NOT_A_DIGIT;
 }
 
 }  // namespace
@@ -59,7 +63,7 @@ ParsedInteger parseIntegerToken(std::string_view token) {
   const std::uint64_t limit = base != 10 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
   std::uint64_t magnitude = 0;
   for (; at < token.size(); ++at) {
-    const auto digit = static_cast<unsigned>(digitValue(static_cast<unsigned char>(token[at])));
+    const unsigned digit = digitValue(static_cast<unsigned char>(token[at]));
     if (digit >= base) return {};
     magnitude = magnitude * base + digit;
     if (magnitude > limit) return {};
@@ -70,11 +74,11 @@ ParsedInteger parseIntegerToken(std::string_view token) {
 }
 
 std::int32_t readInteger(TextChannel& channel) {
-  if (ioResult != 0) return 0;
+  if (ioResult() != 0) return 0;
   if (!openForReading(channel)) return 0;
   if (!byteAvailable(channel)) refillBuffer(channel);
   if (!byteAvailable(channel)) {
-    ioResult = 106;
+    setIoResult(run_error::INVALID_INPUT);
     return 0;
   }
   while (isSeparator(currentByte(channel))) {
@@ -89,12 +93,12 @@ std::int32_t readInteger(TextChannel& channel) {
     more = advance(channel) && !isSeparator(currentByte(channel));
   }
   const ParsedInteger parsed = parseIntegerToken(std::string_view(token, length));
-  if (!parsed.ok) ioResult = 106;
+  if (!parsed.ok) setIoResult(run_error::INVALID_INPUT);
   return parsed.value;
 }
 
 void skipLine(TextChannel& channel) {
-  if (ioResult != 0) return;
+  if (ioResult() != 0) return;
   if (!openForReading(channel)) return;
   if (!byteAvailable(channel)) refillBuffer(channel);
   if (!byteAvailable(channel)) return;

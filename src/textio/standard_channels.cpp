@@ -1,10 +1,18 @@
 #include "textio/standard_channels.h"
 
 #include "platform/file_services.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
 
 namespace kelb {
 namespace {
+
+bool consoleMode = false;
+StandardHandles handles;
+
+TextChannel standardInput;
+TextChannel standardOutput;
+TextChannel reportChannel;
+TextChannel standardError;
 
 void openOnHandle(TextChannel& channel, platform::Handle handle, ChannelMode mode, bool flushEachLine) {
   assignName(channel, "");
@@ -15,18 +23,26 @@ void openOnHandle(TextChannel& channel, platform::Handle handle, ChannelMode mod
 
 }  // namespace
 
+void setConsoleMode(bool on) { consoleMode = on; }
+
 void openStandardChannels() {
-  stdInputHandle = platform::GetStdHandle(platform::STD_INPUT_HANDLE);
-  stdOutputHandle = platform::GetStdHandle(platform::STD_OUTPUT_HANDLE);
-  stdErrorHandle = platform::GetStdHandle(platform::STD_ERROR_HANDLE);
+  handles.input = platform::GetStdHandle(platform::STD_INPUT_HANDLE);
+  handles.output = platform::GetStdHandle(platform::STD_OUTPUT_HANDLE);
+  handles.error = platform::GetStdHandle(platform::STD_ERROR_HANDLE);
   if (consoleMode) {
-    openOnHandle(standardInput, stdInputHandle, ChannelMode::Input, false);
-    openOnHandle(standardOutput, stdOutputHandle, ChannelMode::Output, true);
-    openOnHandle(reportOutput, stdOutputHandle, ChannelMode::Output, true);
-    openOnHandle(standardError, stdErrorHandle, ChannelMode::Output, true);
+    openOnHandle(standardInput, handles.input, ChannelMode::Input, false);
+    openOnHandle(standardOutput, handles.output, ChannelMode::Output, true);
+    openOnHandle(reportChannel, handles.output, ChannelMode::Output, true);
+    openOnHandle(standardError, handles.error, ChannelMode::Output, true);
   }
-  ioResult = 0;
-  lastOsError = 0;
+  clearIoResult();
+  setLastOsError(0);
 }
+
+const StandardHandles& standardHandles() { return handles; }
+
+void replaceStandardHandles(const StandardHandles& replacement) { handles = replacement; }
+
+TextChannel& reportOutput() { return reportChannel; }
 
 }  // namespace kelb

@@ -1,10 +1,37 @@
-// Start-up of the four standard channels on the three standard handles.
+// The standard handles and the four standard channels on them: standard
+// input, standard output, the report output (standard output too) and
+// standard error.
 #pragma once
+
+#include "platform/windows_types.h"
+#include "textio/text_channel.h"
 
 namespace kelb {
 
-// Captures the standard handles once and opens standardInput, standardOutput,
-// reportOutput and standardError on them without any OS call.
+// Set at process entry, before start-up: a console program opens its standard
+// channels, anything else leaves them unassigned.
+void setConsoleMode(bool on);
+
+// Captures the standard handles once and opens the standard channels on them
+// without any OS call. Clears the pending code and the OS error.
 void openStandardChannels();
+
+struct StandardHandles {
+  platform::Handle input = platform::INVALID_HANDLE_VALUE;
+  platform::Handle output = platform::INVALID_HANDLE_VALUE;
+  platform::Handle error = platform::INVALID_HANDLE_VALUE;
+  bool contains(platform::Handle handle) const { return handle == input || handle == output || handle == error; }
+};
+
+// The handles openStandardChannels captured: a channel bound to the empty name
+// opens on them, and no channel closes them.
+const StandardHandles& standardHandles();
+
+// Puts other handles in their place, for tests that open the empty name on
+// pipes of their own; the next openStandardChannels captures them again.
+void replaceStandardHandles(const StandardHandles& handles);
+
+// Where both failure reports are written.
+TextChannel& reportOutput();
 
 }  // namespace kelb

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/file_services.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
+#include "textio/standard_channels.h"
 
 namespace kelb {
 namespace {
@@ -12,12 +14,8 @@ using platform::DWORD;
 using platform::Handle;
 
 void recordLastOsError() {
-  lastOsError = platform::GetLastError();
+  setLastOsError(platform::GetLastError());
   mapOsError();
-}
-
-bool isStandardHandle(Handle handle) {
-  return handle == stdInputHandle || handle == stdOutputHandle || handle == stdErrorHandle;
 }
 
 // Consoles and other character devices are shared with the rest of the
@@ -30,12 +28,12 @@ void openOsFile(TextChannel& channel, ChannelMode direction) {
   std::replace(channel.name, channel.name + channel.nameLength, '/', '\\');
   channel.handle = platform::INVALID_HANDLE_VALUE;
   if (channel.nameLength == 0) {
-    channel.handle = direction == ChannelMode::Input ? stdInputHandle : stdOutputHandle;
+    channel.handle = direction == ChannelMode::Input ? standardHandles().input : standardHandles().output;
     return;
   }
   if (channel.nameLength > MAX_NAME_LENGTH) {
     // Never cut a name: a shortened one could name some other file.
-    lastOsError = platform::ERROR_PATH_NOT_FOUND;
+    setLastOsError(platform::ERROR_PATH_NOT_FOUND);
     mapOsError();
     return;
   }
@@ -47,22 +45,22 @@ void openOsFile(TextChannel& channel, ChannelMode direction) {
 }
 
 void openChannel(TextChannel& channel, ChannelMode direction) {
-  if (ioResult != 0) return;
+  if (ioResult() != 0) return;
   if (channel.mode == ChannelMode::Unassigned) {
-    ioResult = 102;
+    setIoResult(run_error::FILE_NOT_ASSIGNED);
     return;
   }
   if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) {
     closeChannel(channel);
     // The close has released the old handle and left the channel Closed; a
     // failure there stands, and no new file is opened behind it.
-    if (ioResult != 0) return;
+    if (ioResult() != 0) return;
   }
   channel.mode = direction;
   channel.bufferPos = channel.bufferEnd = 0;
   openOsFile(channel, direction);
-  channel.flushEachLine = direction == ChannelMode::Output && ioResult == 0 && isCharDevice(channel.handle);
-  if (ioResult != 0) channel.mode = ChannelMode::Closed;
+  channel.flushEachLine = direction == ChannelMode::Output && ioResult() == 0 && isCharDevice(channel.handle);
+  if (ioResult() != 0) channel.mode = ChannelMode::Closed;
 }
 
 }  // namespace
@@ -83,13 +81,13 @@ void openRead(TextChannel& channel) { openChannel(channel, ChannelMode::Input); 
 void openWrite(TextChannel& channel) { openChannel(channel, ChannelMode::Output); }
 
 void closeChannel(TextChannel& channel) {
-  if (ioResult != 0) return;
+  if (ioResult() != 0) return;
   if (channel.mode != ChannelMode::Input && channel.mode != ChannelMode::Output) {
-    ioResult = 103;
+    setIoResult(run_error::FILE_NOT_OPEN);
     return;
   }
   if (channel.mode == ChannelMode::Output) flushBuffer(channel);
-  if (!isStandardHandle(channel.handle)) {
+  if (!standardHandles().contains(channel.handle)) {
     closeOsHandle(channel.handle);
     channel.handle = platform::INVALID_HANDLE_VALUE;
   }
@@ -131,19 +129,8 @@ void flushBuffer(TextChannel& channel) {
     done += n;
     if (n == 0) break;
   } while (done != pending);
-  if (done != pending) ioResult = 101;
+  if (done != pending) setIoResult(run_error::DISK_FULL);
   channel.bufferPos = 0;
-}
-
-void mapOsError() {
-  const std::uint32_t error = lastOsError;
-  if (error >= platform::ERROR_WRITE_PROTECT && error <= platform::ERROR_GEN_FAILURE)
-    ioResult = static_cast<std::uint16_t>(error + 131);
-  else if (error == platform::ERROR_SHARING_VIOLATION)
-    ioResult = platform::ERROR_ACCESS_DENIED;
-  else
-    ioResult = static_cast<std::uint16_t>(error);
-  lastOsError = 0;
 }
 
 bool isCharDevice(platform::Handle handle) { return platform::GetFileType(handle) == platform::FILE_TYPE_CHAR; }

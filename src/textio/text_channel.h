@@ -1,6 +1,7 @@
 // A named, buffered, one-way text file over one OS handle. Operations never
-// stop the program: a failure is recorded in ioResult, and every operation but
-// assignName does nothing while a code is pending.
+// stop the program: a failure is recorded as the pending I/O result
+// (textio/io_result.h), and every operation but assignName does nothing while
+// a code is pending.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +40,6 @@ void openWrite(TextChannel& channel);
 void closeChannel(TextChannel& channel);
 void refillBuffer(TextChannel& channel);
 void flushBuffer(TextChannel& channel);
-
-// Turns lastOsError into ioResult and clears lastOsError.
-void mapOsError();
 
 bool isCharDevice(platform::Handle handle);
 

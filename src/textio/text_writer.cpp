@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {
 
 bool openForWriting(TextChannel& channel) {
   if (channel.mode == ChannelMode::Output) return true;
-  ioResult = channel.mode == ChannelMode::Input ? 105 : 103;
+  setIoResult(channel.mode == ChannelMode::Input ? run_error::NOT_OPEN_FOR_OUTPUT : run_error::FILE_NOT_OPEN);
   return false;
 }
 
@@ -54,12 +55,12 @@ DecimalText formatDecimal(std::int32_t value) {
 }
 
 void writeInteger(TextChannel& channel, std::int32_t value, std::int32_t width) {
-  if (ioResult != 0) return;
+  if (ioResult() != 0) return;
   writeText(channel, formatDecimal(value).view(), width);
 }
 
 void writeText(TextChannel& channel, std::string_view text, std::int32_t width) {
-  if (ioResult != 0) return;
+  if (ioResult() != 0) return;
   if (!openForWriting(channel)) return;
   if (width > 0 && text.size() < static_cast<std::size_t>(width))
     appendSpaces(channel, static_cast<std::size_t>(width) - text.size());
@@ -67,7 +68,7 @@ void writeText(TextChannel& channel, std::string_view text, std::int32_t width) 
 }
 
 void writeLineEnd(TextChannel& channel) {
-  if (ioResult != 0) return;
+  if (ioResult() != 0) return;
   if (!openForWriting(channel)) return;
   appendBytes(channel, "\r\n", 2);
   if (channel.flushEachLine) flushBuffer(channel);

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
@@ -94,16 +95,6 @@ std::string hex8(std::uint64_t address) {
 std::uint64_t labelAddress(const std::string& name) {
   const auto symbol = probeSymbols().find(name);
   return symbol ? symbol->address : 0;
-}
-
-// The lines of a report, each of which must end with CR LF.
-std::vector<std::string> reportLines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(out.substr(start, end - start));
-  EXPECT_EQ(start, out.size()) << "bytes after the last CR LF";
-  return lines;
 }
 
 // The address of a trace line ("  0x" and eight upper-case digits).
@@ -197,6 +188,7 @@ TEST_F(FaultTest, AFaultWhileAnIoCodeIsPendingStillGetsItsReport) {
   const std::vector<std::string> lines = reportLines(run.out);
   ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
+  EXPECT_EQ(lines[5], "");
 }
 
 struct StackOverflowCase {

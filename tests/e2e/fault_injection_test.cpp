@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
@@ -30,17 +31,6 @@ using namespace std::chrono_literals;
 
 const std::string kWorkedInput = "3 5\r\n2\r\n1\r\n3\r\n";
 const std::string kWorkedOutput = "2\r\n3\r\n";
-
-std::vector<std::string> reportLines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t at = 0, end;
-  while ((end = out.find("\r\n", at)) != std::string::npos) {
-    lines.push_back(out.substr(at, end - at));
-    at = end + 2;
-  }
-  if (at != out.size()) lines.push_back(out.substr(at));
-  return lines;
-}
 
 // A complete five-line failure report naming the failure, and exit 217.
 void expectReport(const RunResult& run, const std::string& failure) {

@@ -2,8 +2,7 @@
 // like a check's, lies in the driver right after the call that raised it.
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/symbols.h"
 #include "support/temp_dir.h"
@@ -17,16 +16,8 @@ std::uint64_t failureAddressFor(const std::string& input) {
   const RunResult run = runKelb(dir.path());
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.err, "");
-  const std::regex form(
-      "An unhandled exception occurred at 0x([0-9A-F]{8}) :\r\nERANGEERROR : Range check error\r\n"
-      "  0x([0-9A-F]{8})\r\n  0x[0-9A-F]{8}\r\n\r\n");
-  std::smatch lines;
-  if (!std::regex_match(run.out, lines, form)) {
-    ADD_FAILURE() << run.out;
-    return 0;
-  }
-  EXPECT_EQ(lines[1], lines[2]);
-  return std::stoull(lines[1], nullptr, 16);
+  const std::optional<ReportAddresses> addresses = parseFailureReport(run.out, "ERANGEERROR : Range check error");
+  return addresses ? addressValue(addresses->failure) : 0;
 }
 
 TEST(RangeErrorAddress, LiesInTheDriverAndDiffersPerRefusal) {

@@ -3,8 +3,7 @@
 // same bytes.
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
@@ -13,18 +12,6 @@ namespace {
 
 // A run that loops or hangs on a failed report line is killed after this.
 constexpr std::chrono::milliseconds HANG_BOUND{1000};
-
-const char* modeName(StdoutMode mode) {
-  switch (mode) {
-    case StdoutMode::Pipe:       return "Pipe";
-    case StdoutMode::Closed:     return "Closed";
-    case StdoutMode::DevFull:    return "DevFull";
-    case StdoutMode::File:       return "File";
-    case StdoutMode::Terminal:   return "Terminal";
-    case StdoutMode::ReaderGone: return "ReaderGone";
-  }
-  return "?";
-}
 
 class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {};
 
@@ -65,13 +52,15 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport,
                          ::testing::Values(StdoutMode::Closed, StdoutMode::DevFull, StdoutMode::ReaderGone),
-                         [](const auto& info) { return std::string(modeName(info.param)); });
+                         [](const auto& info) { return std::string(stdoutModeName(info.param)); });
 
 struct Failing {
   const char* name;
   std::optional<std::string> input;
   std::string_view line2;
 };
+
+void PrintTo(const Failing& failing, std::ostream* out) { *out << failing.name; }
 
 class ReportOnAnyOutput : public ::testing::TestWithParam<Failing> {};
 
@@ -87,15 +76,11 @@ TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
     options.stdoutMode = modes[i];
     options.stdoutFile = outDir / "stdout";
     const RunResult run = runProgram(options);
-    EXPECT_EQ(run.exitCode, 217) << modeName(modes[i]);
-    EXPECT_EQ(run.err, "") << modeName(modes[i]);
+    EXPECT_EQ(run.exitCode, 217) << stdoutModeName(modes[i]);
+    EXPECT_EQ(run.err, "") << stdoutModeName(modes[i]);
     reports[i] = run.out;
   }
-  const std::regex form("An unhandled exception occurred at 0x([0-9A-F]{8}) :\r\n" + std::string(failing.line2) +
-                        "\r\n  0x([0-9A-F]{8})\r\n  0x[0-9A-F]{8}\r\n\r\n");
-  std::smatch lines;
-  ASSERT_TRUE(std::regex_match(reports[0], lines, form)) << reports[0];
-  EXPECT_EQ(lines[1], lines[2]);
+  ASSERT_TRUE(parseFailureReport(reports[0], std::string(failing.line2)));
   EXPECT_EQ(reports[1], reports[0]) << "to a file";
   EXPECT_EQ(reports[2], reports[0]) << "to a terminal";
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/symbols.h"
 #include "support/temp_dir.h"
@@ -17,10 +17,13 @@ const std::string PROBE = probePath("probe_startup_error");
 std::optional<Symbol> symbolOf(const std::string& name) { return kelb::test::symbolOf(PROBE, name); }
 
 struct Case {
+  const char* name;
   const char* mode;
   std::optional<std::string> input;
   int code;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class PlainErrorReport : public ::testing::TestWithParam<Case> {};
 
@@ -38,18 +41,15 @@ TEST_P(PlainErrorReport, HasFourLinesAndTheErrorsCodeAsExitCode) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, c.code);
   EXPECT_EQ(run.err, "");
-  const std::regex form("Runtime error " + std::to_string(c.code) +
-                        " at 0x([0-9A-F]{8})\r\n  0x([0-9A-F]{8})\r\n  0x([0-9A-F]{8})\r\n\r\n");
-  std::smatch lines;
-  ASSERT_TRUE(std::regex_match(run.out, lines, form)) << run.out;
-  EXPECT_EQ(lines[1], lines[2]);
+  const std::optional<ReportAddresses> addresses = parsePlainErrorReport(run.out, c.code);
+  ASSERT_TRUE(addresses);
 
   // A lies in the routine whose check fired, R in the entry that called it.
   const auto routine = symbolOf("probeStartupErrorRoutine");
   const auto entry = symbolOf("enterWithNullFrameLink");
   ASSERT_TRUE(routine && entry) << "nm found no symbols in " << PROBE;
-  const std::uint64_t a = std::stoull(lines[1], nullptr, 16);
-  const std::uint64_t r = std::stoull(lines[3], nullptr, 16);
+  const std::uint64_t a = addressValue(addresses->failure);
+  const std::uint64_t r = addressValue(addresses->caller);
   EXPECT_TRUE(routine->contains(a)) << std::hex << a;
   EXPECT_TRUE(entry->contains(r)) << std::hex << r;
   // Right after a call: the routine starts with its frame set-up.
@@ -58,12 +58,10 @@ TEST_P(PlainErrorReport, HasFourLinesAndTheErrorsCodeAsExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupError, PlainErrorReport,
-                         ::testing::Values(Case{"missing", std::nullopt, 2},
-                                           Case{"malformed", std::string("x 5\r\n"), 106},
-                                           Case{"malformed", std::string(""), 106}),
-                         [](const auto& info) {
-                           return std::string(info.param.mode) + (info.index == 2 ? "Empty" : "");
-                         });
+                         ::testing::Values(Case{"missing", "missing", std::nullopt, 2},
+                                           Case{"malformed", "malformed", std::string("x 5\r\n"), 106},
+                                           Case{"malformedEmpty", "malformed", std::string(""), 106}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlainErrorReportAddress, TheTwoChecksHaveAddressesOfTheirOwn) {
   TempDir missingDir, malformedDir;

@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include "driver/process_entry.h"
-#include "failure/process_state.h"
 #include "failure/run_error.h"
 #include "failure/startup.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
 
 // The faulting functions are written out in assembly, each with its own
 // frame and a label on the instruction that faults, so that a test can tell
@@ -195,13 +195,13 @@ void probeRoutine() {
   entryControlWord = controlWord();
   kelb::runStartup();
   if (argumentCount > 2 && std::strcmp(arguments[2], "record-fpu") == 0) {
-    convertRunError = kelb::runErrorHook;
-    kelb::runErrorHook = recordFpuThenConvert;
+    convertRunError = kelb::runErrorHook();
+    kelb::setRunErrorHook(recordFpuThenConvert);
     const std::uint16_t word = PROBE_CONTROL_WORD;
     __asm__ volatile("fldcw %0" : : "m"(word));
   }
   // A fault between a failing channel operation and its check.
-  if (argumentCount > 2 && std::strcmp(arguments[2], "pending-io") == 0) kelb::ioResult = 106;
+  if (argumentCount > 2 && std::strcmp(arguments[2], "pending-io") == 0) kelb::setIoResult(kelb::run_error::INVALID_INPUT);
   for (const FaultMode& mode : modes)
     if (argumentCount > 1 && std::strcmp(arguments[1], mode.name) == 0) mode.run();
   kelb::endProgram();

@@ -20,18 +20,12 @@ std::string toolOutput(const std::string& command, const std::vector<std::string
   return run.out;
 }
 
-std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t next; (next = text.find(end, at)) != std::string::npos; at = next + end.size())
-    lines.push_back(text.substr(at, next - at));
-  if (at != text.size()) lines.push_back(text.substr(at));
-  return lines;
-}
-
 bool isHex8(const std::string& digits) {
   return digits.size() == 8 && digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
+
+// "  0x" and eight upper-case hexadecimal digits.
+bool isTraceLine(const std::string& line) { return line.rfind("  0x", 0) == 0 && isHex8(line.substr(4)); }
 
 std::string baseNameAndLine(const std::string& location) {
   std::string trimmed = location.substr(0, location.find(' '));  // drops " (discriminator n)"
@@ -41,11 +35,19 @@ std::string baseNameAndLine(const std::string& location) {
 
 }  // namespace
 
+std::vector<std::string> reportLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t next; (next = out.find("\r\n", at)) != std::string::npos; at = next + 2)
+    lines.push_back(out.substr(at, next - at));
+  if (at != out.size()) lines.push_back(out.substr(at));
+  return lines;
+}
+
 std::optional<ReportAddresses> parseFailureReport(const std::string& out, const std::string& kindLine) {
   const std::string prefix = "An unhandled exception occurred at 0x";
-  const std::vector<std::string> lines = splitLines(out, "\r\n");
-  const bool allEnded = out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0;
-  if (lines.size() != 5 || !allEnded || lines[4] != "" || lines[0].rfind(prefix, 0) != 0 ||
+  const std::vector<std::string> lines = reportLines(out);
+  if (lines.size() != 5 || lines[4] != "" || lines[0].rfind(prefix, 0) != 0 ||
       lines[0].size() != prefix.size() + 10 || lines[0].substr(prefix.size() + 8) != " :" ||
       lines[2].size() != 12 || lines[2].rfind("  0x", 0) != 0 || lines[3].size() != 12 ||
       lines[3].rfind("  0x", 0) != 0) {
@@ -57,6 +59,19 @@ std::optional<ReportAddresses> parseFailureReport(const std::string& out, const 
   EXPECT_TRUE(isHex8(addresses.caller)) << lines[3];
   EXPECT_EQ(lines[1], kindLine);
   EXPECT_EQ(lines[2].substr(4), addresses.failure) << "lines 1 and 3 carry the same address";
+  return addresses;
+}
+
+std::optional<ReportAddresses> parsePlainErrorReport(const std::string& out, int code) {
+  const std::string prefix = "Runtime error " + std::to_string(code) + " at 0x";
+  const std::vector<std::string> lines = reportLines(out);
+  if (lines.size() != 4 || lines[3] != "" || lines[0].rfind(prefix, 0) != 0 ||
+      !isHex8(lines[0].substr(prefix.size())) || !isTraceLine(lines[1]) || !isTraceLine(lines[2])) {
+    ADD_FAILURE() << "not a plain error report of code " << code << ":\n" << out;
+    return std::nullopt;
+  }
+  ReportAddresses addresses{lines[0].substr(prefix.size()), lines[2].substr(4)};
+  EXPECT_EQ(lines[1].substr(4), addresses.failure) << "lines 1 and 2 carry the same address";
   return addresses;
 }
 

@@ -29,6 +29,11 @@ inline constexpr CheckSite CLOSE_OUTPUT{"CHECK_IO", 7};
 inline constexpr CheckSite ITEM_COUNT_RANGE{"RAISE_RANGE_ERROR", 0};
 inline constexpr CheckSite SEARCH_RANGE{"RAISE_RANGE_ERROR", 1};
 
+// The lines of a report, split at each CR LF. Bytes after the last CR LF are
+// a line of their own, so that a report cut short or followed by anything
+// fails the check of its last, empty line.
+std::vector<std::string> reportLines(const std::string& out);
+
 // The two addresses of a report, as the hexadecimal digits it prints.
 struct ReportAddresses {
   std::string failure;  // lines 1 and 3
@@ -39,6 +44,10 @@ struct ReportAddresses {
 // " :", line 2 the kind line, line 3 "  0x" A, line 4 "  0x" R, line 5 empty,
 // every line ended by CR LF, A and R eight upper-case hexadecimal digits.
 std::optional<ReportAddresses> parseFailureReport(const std::string& out, const std::string& kindLine);
+
+// The same for the plain error report: line 1 "Runtime error " N " at 0x" A,
+// line 2 "  0x" A, line 3 "  0x" R, line 4 empty.
+std::optional<ReportAddresses> parsePlainErrorReport(const std::string& out, int code);
 
 // "file:line" of the instruction at the address, from the binary's line table.
 std::string sourceLineOf(std::uint64_t address);

@@ -14,6 +14,21 @@
 #include "support/temp_dir.h"
 
 namespace kelb::test {
+
+const char* stdoutModeName(StdoutMode mode) {
+  switch (mode) {
+    case StdoutMode::Pipe:       return "Pipe";
+    case StdoutMode::Closed:     return "Closed";
+    case StdoutMode::DevFull:    return "DevFull";
+    case StdoutMode::File:       return "File";
+    case StdoutMode::Terminal:   return "Terminal";
+    case StdoutMode::ReaderGone: return "ReaderGone";
+  }
+  return "?";
+}
+
+void PrintTo(StdoutMode mode, std::ostream* out) { *out << stdoutModeName(mode); }
+
 namespace {
 
 void drainInto(int fd, std::string& into, bool& open) {

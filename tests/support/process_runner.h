@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ enum class StdoutMode {
   Terminal,      // a pseudo-terminal, captured from its master side
   ReaderGone,    // a pipe whose read end is closed before the program starts
 };
+
+// "Pipe", "Closed" and so on: a test name's part and what a failure prints.
+const char* stdoutModeName(StdoutMode mode);
+void PrintTo(StdoutMode mode, std::ostream* out);
 
 struct RunOptions {
   std::filesystem::path workDir;

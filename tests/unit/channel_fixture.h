@@ -13,7 +13,8 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/run_error_code.h"
 #include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 
@@ -23,14 +24,14 @@ class ChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     openStandardChannels();  // captures the standard handles, clears both codes
-    ASSERT_EQ(ioResult, 0);
+    ASSERT_EQ(ioResult(), 0);
   }
 
   void TearDown() override {
-    ioResult = 0;
+    clearIoResult();
     if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) closeChannel(channel);
-    ioResult = 0;
-    lastOsError = 0;
+    clearIoResult();
+    setLastOsError(0);
   }
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -41,14 +42,14 @@ class ChannelTest : public ::testing::Test {
     writeFile(dir / name, bytes);
     assignName(channel, path(name));
     openRead(channel);
-    ASSERT_EQ(ioResult, 0);
+    ASSERT_EQ(ioResult(), 0);
     ASSERT_EQ(channel.mode, ChannelMode::Input);
   }
 
   void openOutput(const std::string& name = "kelb.out") {
     assignName(channel, path(name));
     openWrite(channel);
-    ASSERT_EQ(ioResult, 0);
+    ASSERT_EQ(ioResult(), 0);
     ASSERT_EQ(channel.mode, ChannelMode::Output);
   }
 

@@ -14,7 +14,7 @@
 #include "failure/report_format.h"
 #include "platform/process_services.h"
 #include "support/temp_dir.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
 #include "textio/text_channel.h"
 
 namespace kelb {
@@ -32,10 +32,10 @@ class DumpFrames : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::recordStackSegment();
-    ioResult = 0;
-    lastOsError = 0;
+    clearIoResult();
+    setLastOsError(0);
   }
-  void TearDown() override { ioResult = 0; }
+  void TearDown() override { clearIoResult(); }
 
   // What the walk writes to a regular file.
   std::string dumpedToFile(const Frame* frame) {
@@ -43,10 +43,10 @@ class DumpFrames : public ::testing::Test {
     TextChannel channel;
     assignName(channel, path);
     openWrite(channel);
-    EXPECT_EQ(ioResult, 0);
+    EXPECT_EQ(ioResult(), 0);
     dumpFrames(channel, frame);
     closeChannel(channel);
-    EXPECT_EQ(ioResult, 0);
+    EXPECT_EQ(ioResult(), 0);
     return test::readFile(path).value_or("<no file>");
   }
 
@@ -183,10 +183,10 @@ TEST_F(DumpFrames, StopsAfter9LinesToACharacterDevice) {
   TextChannel channel;
   assignName(channel, terminal.slaveName());
   openWrite(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   ASSERT_TRUE(isCharDevice(channel.handle));
   dumpFrames(channel, &chain[0]);
-  EXPECT_EQ(ioResult, 0);
+  EXPECT_EQ(ioResult(), 0);
   closeChannel(channel);
 
   EXPECT_EQ(terminal.drain(), traceLines({0x401000, 0x401001, 0x401002, 0x401004, 0x401005, 0x401006, 0x401007,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "failure/failure_conversion.h"
-#include "failure/process_state.h"
+#include "failure/run_error.h"
 
 namespace kelb {
 namespace {
@@ -20,15 +20,15 @@ class FailureConversion : public ::testing::Test {
  protected:
   void SetUp() override {
     installFailureConversion();
-    ASSERT_EQ(topLevelHandler, &reportUnhandledFailure);
-    ASSERT_NE(runErrorHook, nullptr);
-    topLevelHandler = catchAtTop;
+    ASSERT_EQ(topLevelHandler(), &reportUnhandledFailure);
+    ASSERT_NE(runErrorHook(), nullptr);
+    setTopLevelHandler(catchAtTop);
   }
   void TearDown() override { removeFailureConversion(); }
 
   static Arrived convert(std::uint16_t code, CodeAddress address, const Frame* frame) {
     try {
-      runErrorHook(code, address, frame);
+      runErrorHook()(code, address, frame);
     } catch (const Arrived& arrived) {
       return arrived;
     }
@@ -49,30 +49,30 @@ TEST_F(FailureConversion, RaisesTheCodesFailureWithAddressAndFrame) {
 }
 
 TEST_F(FailureConversion, OutOfMemoryAndInvalidPointerRaiseTheFailuresMadeAtStartUp) {
-  ASSERT_TRUE(outOfMemoryFailure.has_value());
-  ASSERT_TRUE(invalidPointerFailure.has_value());
+  ASSERT_NE(outOfMemoryFailure(), nullptr);
+  ASSERT_NE(invalidPointerFailure(), nullptr);
   const struct {
     std::uint16_t code;
     const Failure* shared;
-  } cases[] = {{1, &*outOfMemoryFailure}, {203, &*outOfMemoryFailure}, {204, &*invalidPointerFailure}};
+  } cases[] = {{1, outOfMemoryFailure()}, {203, outOfMemoryFailure()}, {204, invalidPointerFailure()}};
   for (const auto& row : cases) {
     const auto address = reinterpret_cast<CodeAddress>(0x400000 + row.code);
     const Arrived arrived = convert(row.code, address, nullptr);
     EXPECT_EQ(arrived.identity, row.shared) << row.code;
     EXPECT_EQ(arrived.failure.failureAddress, address) << row.code;
   }
-  EXPECT_EQ(outOfMemoryFailure->kind->name, "EOUTOFMEMORY");
-  EXPECT_EQ(outOfMemoryFailure->message.view(), "Out of memory");
-  EXPECT_EQ(invalidPointerFailure->kind->name, "EINVALIDPOINTER");
-  EXPECT_EQ(invalidPointerFailure->message.view(), "Invalid pointer operation");
+  EXPECT_EQ(outOfMemoryFailure()->kind->name, "EOUTOFMEMORY");
+  EXPECT_EQ(outOfMemoryFailure()->message.view(), "Out of memory");
+  EXPECT_EQ(invalidPointerFailure()->kind->name, "EINVALIDPOINTER");
+  EXPECT_EQ(invalidPointerFailure()->message.view(), "Invalid pointer operation");
 }
 
 TEST_F(FailureConversion, UndoReleasesEverythingItInstalled) {
   removeFailureConversion();
-  EXPECT_EQ(runErrorHook, nullptr);
-  EXPECT_EQ(topLevelHandler, nullptr);
-  EXPECT_FALSE(outOfMemoryFailure.has_value());
-  EXPECT_FALSE(invalidPointerFailure.has_value());
+  EXPECT_EQ(runErrorHook(), nullptr);
+  EXPECT_EQ(topLevelHandler(), nullptr);
+  EXPECT_EQ(outOfMemoryFailure(), nullptr);
+  EXPECT_EQ(invalidPointerFailure(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "failure/fault_conversion.h"
-#include "failure/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,7 @@ using namespace platform;
 // test's own, with a frame pointer that points into it.
 class FaultFilter : public ::testing::Test {
  protected:
-  void TearDown() override { pendingFaultCount = 0; }
+  void TearDown() override { dropPendingFaults(); }
 
   LONG filter(DWORD code, bool onRecordedStackSegment = true, bool withFrame = true) {
     record = {code, faultingInstruction};
@@ -25,7 +24,7 @@ class FaultFilter : public ::testing::Test {
     return processFaultFilter(&pointers);
   }
 
-  const PendingFault& top() const { return pendingFaults[pendingFaultCount - 1]; }
+  const PendingFault& top() const { return pendingFaults().back(); }
 
   static inline const char faultingInstruction[1] = {};
   alignas(16) unsigned char stack[8192] = {};
@@ -50,9 +49,9 @@ TEST_F(FaultFilter, TakesEveryCodeOfTheTable) {
       {EXCEPTION_PRIV_INSTRUCTION, 217, false},
   };
   for (const Case& c : cases) {
-    pendingFaultCount = 0;
+    dropPendingFaults();
     ASSERT_EQ(filter(c.exceptionCode), EXCEPTION_CONTINUE_EXECUTION) << std::hex << c.exceptionCode;
-    ASSERT_EQ(pendingFaultCount, 1u);
+    ASSERT_EQ(pendingFaults().size(), 1u);
     EXPECT_EQ(top().code, c.runErrorCode) << std::hex << c.exceptionCode;
     EXPECT_EQ(top().resetFloatingPoint, c.resetFloatingPoint) << std::hex << c.exceptionCode;
     EXPECT_EQ(top().address, faultingInstruction);
@@ -66,20 +65,20 @@ TEST_F(FaultFilter, DeclinesCodesOutsideTheTable) {
     EXPECT_EQ(filter(code), EXCEPTION_CONTINUE_SEARCH) << std::hex << code;
     EXPECT_EQ(record.exceptionCode, code);
   }
-  EXPECT_EQ(pendingFaultCount, 0u);
+  EXPECT_EQ(pendingFaults().size(), 0u);
 }
 
 TEST_F(FaultFilter, DeclinesWithoutAFrameToWalk) {
   EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, /*onRecordedStackSegment=*/false), EXCEPTION_CONTINUE_SEARCH);
   EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, true, /*withFrame=*/false), EXCEPTION_CONTINUE_SEARCH);
-  EXPECT_EQ(pendingFaultCount, 0u);
+  EXPECT_EQ(pendingFaults().size(), 0u);
 }
 
 TEST_F(FaultFilter, DeclinesOnceSixteenFaultsArePending) {
   for (std::size_t i = 0; i < MAX_PENDING_FAULTS; ++i)
     ASSERT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_EXECUTION) << i;
   EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_SEARCH);
-  EXPECT_EQ(pendingFaultCount, MAX_PENDING_FAULTS);
+  EXPECT_EQ(pendingFaults().size(), MAX_PENDING_FAULTS);
   EXPECT_EQ(context.rip, reinterpret_cast<std::uintptr_t>(faultingInstruction));
   EXPECT_EQ(record.exceptionCode, EXCEPTION_ACCESS_VIOLATION);
 }
@@ -102,14 +101,14 @@ TEST_F(FaultFilter, ResumesAsACallFromTheFaultingInstruction) {
 
 TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {
   ASSERT_EQ(filter(EXCEPTION_STACK_OVERFLOW), EXCEPTION_CONTINUE_EXECUTION);
-  const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack);
+  const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
   EXPECT_GT(context.rsp, low + EMERGENCY_STACK_SIZE / 2);
   EXPECT_LT(context.rsp, low + EMERGENCY_STACK_SIZE);
   EXPECT_EQ(context.rsp % 16, 8u);
   EXPECT_EQ(context.rip, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
   EXPECT_EQ(context.rbp, top - 256);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pendingFaults[0].frame), top - 256);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pendingFaults().front().frame), top - 256);
 }
 
 }  // namespace

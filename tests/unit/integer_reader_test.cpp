@@ -28,7 +28,7 @@ struct Step {
 
 Step read(std::int32_t value, std::uint16_t code = 0) { return {Step::Read, value, code}; }
 Step skip() { return {Step::Skip, 0, 0}; }
-Step endOfData() { return read(0, 106); }
+Step endOfData() { return read(0, run_error::INVALID_INPUT); }
 
 struct StreamCase {
   const char* name;
@@ -60,12 +60,12 @@ const std::vector<StreamCase>& streamCases() {
       {"SeparatorAfterA255ByteTokenIsLeft", zeros(255) + "\n9\n", {read(0), skip(), read(9)}},
       {"SkipLineStopsAtTheEndOfTheData", "1 abc", {read(1), skip(), endOfData()}},
       {"EmptyData", "", {skip(), endOfData()}},
-      {"MalformedTokenIsConsumedItsSeparatorIsNot", "ab\n7\n", {read(0, 106), skip(), read(7)}},
-      {"OutOfRangeTokenReadsAsZero", "99999999999 4", {read(0, 106), read(4)}},
+      {"MalformedTokenIsConsumedItsSeparatorIsNot", "ab\n7\n", {read(0, run_error::INVALID_INPUT), skip(), read(7)}},
+      {"OutOfRangeTokenReadsAsZero", "99999999999 4", {read(0, run_error::INVALID_INPUT), read(4)}},
       {"CtrlZAndNulAreData", std::string("5 \x1A\n\0\n8", 7), {read(5), skip(), skip(), read(8)}},
       {"CtrlZAndNulAreTokenBytes", std::string("\x1A 12\x1A 4\0 6", 10),
-       {read(0, 106), read(0, 106), read(0, 106), read(6)}},
-      {"OnlyFourSeparators", "\t-4\t+6 \r\n1\x0B" "2 \x0C", {read(-4), read(6), read(0, 106), read(0, 106)}},
+       {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(6)}},
+      {"OnlyFourSeparators", "\t-4\t+6 \r\n1\x0B" "2 \x0C", {read(-4), read(6), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT)}},
   };
   return cases;
 }
@@ -79,8 +79,8 @@ void runSteps(TextChannel& channel, const StreamCase& streamCase) {
     } else {
       skipLine(channel);
     }
-    EXPECT_EQ(ioResult, step.code);
-    ioResult = 0;
+    EXPECT_EQ(ioResult(), step.code);
+    clearIoResult();
   }
 }
 
@@ -116,6 +116,17 @@ class FifoWriter {
 
 enum class Source { File, FifoBytewise, FifoInSevens };
 
+const char* sourceName(Source source) {
+  switch (source) {
+    case Source::File:         return "File";
+    case Source::FifoBytewise: return "FifoBytewise";
+    case Source::FifoInSevens: return "FifoInSevens";
+  }
+  return "?";
+}
+
+void PrintTo(Source source, std::ostream* out) { *out << sourceName(source); }
+
 class ReadingStreams : public ChannelTest, public ::testing::WithParamInterface<std::tuple<StreamCase, Source>> {
  protected:
   static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
@@ -133,15 +144,14 @@ TEST_P(ReadingStreams, GiveTheValuesAndCodesOfTheScript) {
   FifoWriter writer(fifo, streamCase.bytes, source == Source::FifoBytewise ? 1 : 7);
   assignName(channel, fifo);
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   runSteps(channel, streamCase);
   // Drain what the script left, so the writer is never cut off.
-  while (ioResult == 0) readInteger(channel);
+  while (ioResult() == 0) readInteger(channel);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<StreamCase, Source>>& info) {
-  static const char* const sources[] = {"File", "FifoBytewise", "FifoInSevens"};
-  return std::string(std::get<0>(info.param).name) + "_" + sources[static_cast<int>(std::get<1>(info.param))];
+  return std::string(std::get<0>(info.param).name) + "_" + sourceName(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,8 +165,8 @@ using IntegerReader = ChannelTest;
 TEST_F(IntegerReader, RefillsTakeWholeBuffersFromAFile) {
   openInput(std::string(256, '1'));
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 106) << "256 ones do not fit a signed 32-bit integer";
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::INVALID_INPUT) << "256 ones do not fit a signed 32-bit integer";
+  clearIoResult();
   EXPECT_EQ(channel.bufferEnd, 256);
   EXPECT_EQ(channel.bufferPos, 255) << "the 255-byte token leaves its next byte";
   EXPECT_EQ(readInteger(channel), 1);
@@ -170,63 +180,63 @@ TEST_F(IntegerReader, RefillsFromAPipeGatherPiecesIntoAWholeBuffer) {
   FifoWriter writer(fifo, "1" + spaces(297) + "2 ", 7);
   assignName(channel, fifo);
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(readInteger(channel), 1);
   EXPECT_EQ(channel.bufferEnd, 256) << "the first fill waits for 256 bytes";
   EXPECT_EQ(readInteger(channel), 2);
   EXPECT_EQ(channel.bufferEnd, 44) << "the second fill ends where the writer has gone";
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 0) << "a separator was left at the end";
+  EXPECT_EQ(ioResult(), 0) << "a separator was left at the end";
 }
 
 TEST_F(IntegerReader, WrongModeSetsItsCodeAndConsumesNothing) {
-  // Output: 104, and nothing joins the pending output.
+  // Output: not open for input, and nothing joins the pending output.
   openOutput();
   writeText(channel, "12", 0);
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 104);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_INPUT);
+  clearIoResult();
   skipLine(channel);
-  EXPECT_EQ(ioResult, 104);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_INPUT);
+  clearIoResult();
   EXPECT_EQ(channel.bufferPos, 2);
   closeChannel(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(readFile(dir / "kelb.out"), "12");
 
-  // Closed, whether freshly bound or closed after use: 103.
+  // Closed, whether freshly bound or closed after use: not open.
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 103);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN);
+  clearIoResult();
   assignName(channel, path("kelb.out"));
   skipLine(channel);
-  EXPECT_EQ(ioResult, 103);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN);
+  clearIoResult();
 
   TextChannel unassigned;
   EXPECT_EQ(readInteger(unassigned), 0);
-  EXPECT_EQ(ioResult, 103);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN);
+  clearIoResult();
   skipLine(unassigned);
-  EXPECT_EQ(ioResult, 103);
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN);
 }
 
 TEST_F(IntegerReader, PendingCodeMakesReadingANoOp) {
   openInput("5 6\n7\n");
-  ioResult = 2;
+  setIoResult(2);
   EXPECT_EQ(readInteger(channel), 0);
   skipLine(channel);
-  EXPECT_EQ(ioResult, 2);
+  EXPECT_EQ(ioResult(), 2);
   EXPECT_EQ(channel.bufferEnd, 0) << "no refill happens";
-  ioResult = 0;
+  clearIoResult();
 
   EXPECT_EQ(readInteger(channel), 5);
-  ioResult = 106;
+  setIoResult(run_error::INVALID_INPUT);
   EXPECT_EQ(readInteger(channel), 0);
   skipLine(channel);
-  EXPECT_EQ(ioResult, 106);
+  EXPECT_EQ(ioResult(), run_error::INVALID_INPUT);
   EXPECT_EQ(channel.bufferPos, 1) << "nothing is consumed";
-  ioResult = 0;
+  clearIoResult();
   EXPECT_EQ(readInteger(channel), 6);
   skipLine(channel);
   EXPECT_EQ(readInteger(channel), 7);
@@ -235,11 +245,11 @@ TEST_F(IntegerReader, PendingCodeMakesReadingANoOp) {
 TEST_F(IntegerReader, CharacterDeviceEndsAtItsFirstEmptyRead) {
   assignName(channel, "/dev/null");
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   skipLine(channel);
-  EXPECT_EQ(ioResult, 0);
+  EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(readInteger(channel), 0);
-  EXPECT_EQ(ioResult, 106);
+  EXPECT_EQ(ioResult(), run_error::INVALID_INPUT);
 }
 
 }  // namespace

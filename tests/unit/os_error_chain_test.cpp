@@ -13,7 +13,8 @@
 #include "failure/startup.h"
 #include "platform/posix/error_translation.h"
 #include "platform/process_services.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 
 namespace kelb {
@@ -45,15 +46,15 @@ TEST(WindowsErrorFromErrno, TellsAReadFaultFromAWriteFault) {
 class MapOsError : public ::testing::Test {
  protected:
   void TearDown() override {
-    ioResult = 0;
-    lastOsError = 0;
+    clearIoResult();
+    setLastOsError(0);
   }
   static std::uint16_t mapped(std::uint32_t osError) {
-    ioResult = 0;
-    lastOsError = osError;
+    clearIoResult();
+    setLastOsError(osError);
     mapOsError();
-    EXPECT_EQ(lastOsError, 0u) << osError;
-    return ioResult;
+    EXPECT_EQ(lastOsError(), 0u) << osError;
+    return ioResult();
   }
 };
 
@@ -91,7 +92,7 @@ ChildReport reportOf(void (*fail)()) {
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
     ::close(fds[1]);
-    consoleMode = true;
+    setConsoleMode(true);
     platform::recordStackSegment();
     runStartup();
     fail();
@@ -122,14 +123,14 @@ std::string lineOf(const std::string& text, int index) {
 
 template <int Error, OsCall Call>
 void failWithErrno() {
-  lastOsError = platform::windowsErrorFromErrno(Error, Call);
+  setLastOsError(platform::windowsErrorFromErrno(Error, Call));
   mapOsError();
   CHECK_IO();
 }
 
 template <std::uint32_t OsError>
 void failWithOsError() {
-  lastOsError = OsError;
+  setLastOsError(OsError);
   mapOsError();
   CHECK_IO();
 }

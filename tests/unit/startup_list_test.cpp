@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "failure/process_state.h"
+#include "failure/failure_conversion.h"
+#include "failure/run_error.h"
 #include "failure/startup.h"
-#include "textio/process_state.h"
+#include "textio/io_result.h"
+#include "textio/standard_channels.h"
 
 namespace kelb {
 namespace {
@@ -29,25 +31,25 @@ TEST(StartupList, OpensTheStandardChannelsFirstAndInstallsTheConversionAfter) {
 }
 
 TEST(StartupList, RunsAPrefixAndUndoesWhatRan) {
-  consoleMode = true;
-  ioResult = 7;
+  setConsoleMode(true);
+  setIoResult(7);
   runStartup(indexOf("installFailureConversion"));
-  EXPECT_EQ(ioResult, 0);
-  EXPECT_EQ(reportOutput.mode, ChannelMode::Output);
-  EXPECT_EQ(reportOutput.handle, stdOutputHandle);
-  EXPECT_TRUE(reportOutput.flushEachLine);
-  EXPECT_EQ(runErrorHook, nullptr);
+  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(reportOutput().mode, ChannelMode::Output);
+  EXPECT_EQ(reportOutput().handle, standardHandles().output);
+  EXPECT_TRUE(reportOutput().flushEachLine);
+  EXPECT_EQ(runErrorHook(), nullptr);
 
   runStartup();
-  EXPECT_NE(runErrorHook, nullptr);
-  EXPECT_NE(topLevelHandler, nullptr);
+  EXPECT_NE(runErrorHook(), nullptr);
+  EXPECT_NE(topLevelHandler(), nullptr);
 
   undoStartup();
-  EXPECT_EQ(runErrorHook, nullptr);
-  EXPECT_EQ(topLevelHandler, nullptr);
+  EXPECT_EQ(runErrorHook(), nullptr);
+  EXPECT_EQ(topLevelHandler(), nullptr);
   // Undo writes nothing and closes no channel.
-  EXPECT_EQ(reportOutput.mode, ChannelMode::Output);
-  consoleMode = false;
+  EXPECT_EQ(reportOutput().mode, ChannelMode::Output);
+  setConsoleMode(false);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class ChannelStates : public ChannelTest {
   }
 
   void enter(Start start) {
-    ioResult = 0;
+    clearIoResult();
     if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) closeChannel(channel);
     if (dropped >= 0) ::close(static_cast<int>(dropped));
     dropped = -1;
@@ -54,7 +54,7 @@ class ChannelStates : public ChannelTest {
     if (start == Start::Input || start == Start::ClosedAfterUse) openRead(channel);
     if (start == Start::Output) openWrite(channel);
     if (start == Start::ClosedAfterUse) closeChannel(channel);
-    ASSERT_EQ(ioResult, 0);
+    ASSERT_EQ(ioResult(), 0);
   }
 
   void apply(Op op) {
@@ -88,36 +88,36 @@ TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
   };
   using M = ChannelMode;
   const Row rows[] = {
-      {Start::Unassigned, Op::OpenRead, M::Unassigned, 102},
-      {Start::Unassigned, Op::OpenWrite, M::Unassigned, 102},
-      {Start::Unassigned, Op::Close, M::Unassigned, 103},
-      {Start::Unassigned, Op::Read, M::Unassigned, 103},
-      {Start::Unassigned, Op::WriteInteger, M::Unassigned, 103},
+      {Start::Unassigned, Op::OpenRead, M::Unassigned, run_error::FILE_NOT_ASSIGNED},
+      {Start::Unassigned, Op::OpenWrite, M::Unassigned, run_error::FILE_NOT_ASSIGNED},
+      {Start::Unassigned, Op::Close, M::Unassigned, run_error::FILE_NOT_OPEN},
+      {Start::Unassigned, Op::Read, M::Unassigned, run_error::FILE_NOT_OPEN},
+      {Start::Unassigned, Op::WriteInteger, M::Unassigned, run_error::FILE_NOT_OPEN},
       {Start::Unassigned, Op::Assign, M::Closed, 0},
       {Start::Closed, Op::OpenRead, M::Input, 0},
       {Start::Closed, Op::OpenWrite, M::Output, 0},
-      {Start::Closed, Op::Close, M::Closed, 103},
-      {Start::Closed, Op::Read, M::Closed, 103},
-      {Start::Closed, Op::Skip, M::Closed, 103},
-      {Start::Closed, Op::WriteInteger, M::Closed, 103},
-      {Start::Closed, Op::WriteLineEnd, M::Closed, 103},
+      {Start::Closed, Op::Close, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::Read, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::Skip, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::WriteInteger, M::Closed, run_error::FILE_NOT_OPEN},
+      {Start::Closed, Op::WriteLineEnd, M::Closed, run_error::FILE_NOT_OPEN},
       {Start::Closed, Op::Assign, M::Closed, 0},
       {Start::ClosedAfterUse, Op::OpenRead, M::Input, 0},
       {Start::ClosedAfterUse, Op::OpenWrite, M::Output, 0},
-      {Start::ClosedAfterUse, Op::Close, M::Closed, 103},
+      {Start::ClosedAfterUse, Op::Close, M::Closed, run_error::FILE_NOT_OPEN},
       {Start::Input, Op::OpenRead, M::Input, 0},
       {Start::Input, Op::OpenWrite, M::Output, 0},
       {Start::Input, Op::Close, M::Closed, 0},
       {Start::Input, Op::Read, M::Input, 0},
       {Start::Input, Op::Skip, M::Input, 0},
-      {Start::Input, Op::WriteInteger, M::Input, 105},
-      {Start::Input, Op::WriteLineEnd, M::Input, 105},
+      {Start::Input, Op::WriteInteger, M::Input, run_error::NOT_OPEN_FOR_OUTPUT},
+      {Start::Input, Op::WriteLineEnd, M::Input, run_error::NOT_OPEN_FOR_OUTPUT},
       {Start::Input, Op::Assign, M::Closed, 0},
       {Start::Output, Op::OpenRead, M::Input, 0},
       {Start::Output, Op::OpenWrite, M::Output, 0},
       {Start::Output, Op::Close, M::Closed, 0},
-      {Start::Output, Op::Read, M::Output, 104},
-      {Start::Output, Op::Skip, M::Output, 104},
+      {Start::Output, Op::Read, M::Output, run_error::NOT_OPEN_FOR_INPUT},
+      {Start::Output, Op::Skip, M::Output, run_error::NOT_OPEN_FOR_INPUT},
       {Start::Output, Op::WriteInteger, M::Output, 0},
       {Start::Output, Op::WriteLineEnd, M::Output, 0},
   };
@@ -126,7 +126,7 @@ TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
     enter(row.start);
     apply(row.op);
     EXPECT_EQ(channel.mode, row.mode);
-    EXPECT_EQ(ioResult, row.code);
+    EXPECT_EQ(ioResult(), row.code);
   }
 }
 
@@ -137,26 +137,26 @@ TEST_F(ChannelStates, PendingCodeMakesEveryOperationButAssignNameANoOp) {
       enter(start);
       const ChannelMode before = channel.mode;
       const std::int32_t pos = channel.bufferPos;
-      ioResult = 1234;
+      setIoResult(1234);
       apply(op);
       EXPECT_EQ(channel.mode, before);
       EXPECT_EQ(channel.bufferPos, pos);
-      EXPECT_EQ(ioResult, 1234);
+      EXPECT_EQ(ioResult(), 1234);
       if (op == Op::Read) {
         EXPECT_EQ(readValue, 0);
       }
     }
     enter(start);
-    ioResult = 1234;
+    setIoResult(1234);
     apply(Op::Assign);
     EXPECT_EQ(channel.mode, ChannelMode::Closed);
-    EXPECT_EQ(ioResult, 1234) << "assignName neither reads nor changes the code";
+    EXPECT_EQ(ioResult(), 1234) << "assignName neither reads nor changes the code";
   }
 }
 
 TEST_F(ChannelTest, PendingCodeMakesNoOsCall) {
   assignName(channel, path("new"));
-  ioResult = 5;
+  setIoResult(5);
   openWrite(channel);
   EXPECT_FALSE(fs::exists(dir / "new")) << "the file must not be created";
   writeFile(dir / "old", "keep");
@@ -166,10 +166,10 @@ TEST_F(ChannelTest, PendingCodeMakesNoOsCall) {
   EXPECT_EQ(readFile(dir / "old"), "keep");
   EXPECT_FALSE(lockedElsewhere(path("old"))) << "the file must not be opened";
 
-  ioResult = 0;
+  clearIoResult();
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
-  ioResult = 5;
+  ASSERT_EQ(ioResult(), 0);
+  setIoResult(5);
   closeChannel(channel);
   EXPECT_EQ(channel.mode, ChannelMode::Input);
   EXPECT_TRUE(lockedElsewhere(path("old"))) << "the handle must stay open";
@@ -180,10 +180,10 @@ TEST_F(ChannelTest, ClosedChannelReopensUnderItsStoredName) {
   writeInteger(channel, 5, 0);
   closeChannel(channel);
   closeChannel(channel);
-  EXPECT_EQ(ioResult, 103) << "a second close";
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "a second close";
+  clearIoResult();
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(readInteger(channel), 5);
 }
 
@@ -197,11 +197,11 @@ TEST_F(ChannelTest, OpenOnAnOpenChannelClosesItFirst) {
   // The pending output is written by the implicit close, and the old handle's
   // lock is gone, or the new open would be refused.
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(descriptors(), before);
   EXPECT_EQ(readInteger(channel), 42);
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(descriptors(), before);
   EXPECT_EQ(readInteger(channel), 42) << "reading starts again at the beginning";
 }
@@ -209,11 +209,11 @@ TEST_F(ChannelTest, OpenOnAnOpenChannelClosesItFirst) {
 TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
   assignName(channel, "/dev/full");
   openWrite(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   const platform::Handle device = channel.handle;
   writeInteger(channel, 5, 0);
   openRead(channel);
-  EXPECT_EQ(ioResult, 101);
+  EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
   EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
   ::close(static_cast<int>(device));
@@ -224,7 +224,7 @@ TEST_F(ChannelTest, NameIsStoredWithBackslashesAndStillFound) {
   writeFile(dir / "sub" / "data", "9");
   assignName(channel, path("sub") + "/data");
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   const std::string_view stored(channel.name, channel.nameLength);
   EXPECT_EQ(stored.find('/'), std::string_view::npos) << stored;
   EXPECT_NE(stored.find("\\sub\\data"), std::string_view::npos) << stored;
@@ -234,7 +234,7 @@ TEST_F(ChannelTest, NameIsStoredWithBackslashesAndStillFound) {
   closeChannel(channel);
   assignName(channel, path("sub") + "/none");
   openRead(channel);
-  EXPECT_EQ(ioResult, 2);
+  EXPECT_EQ(ioResult(), 2);
   EXPECT_EQ(std::string_view(channel.name, channel.nameLength).find('/'), std::string_view::npos);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
 }
@@ -248,17 +248,17 @@ TEST_F(ChannelTest, NameOf255BytesOpensAndALongerOneIsNeverCut) {
 
   assignName(channel, longest);
   openRead(channel);
-  EXPECT_EQ(ioResult, 0);
+  EXPECT_EQ(ioResult(), 0);
   closeChannel(channel);
 
   // Cut to 255 bytes, this name would find the file above.
   assignName(channel, longest + "x");
   openRead(channel);
-  EXPECT_EQ(ioResult, 3);
+  EXPECT_EQ(ioResult(), 3);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  ioResult = 0;
+  clearIoResult();
   openWrite(channel);
-  EXPECT_EQ(ioResult, 3);
+  EXPECT_EQ(ioResult(), 3);
   EXPECT_EQ(readFile(longest), "1");
 }
 
@@ -297,12 +297,12 @@ TEST_F(ChannelStates, OsFailuresGiveTheirCodesAndLeaveTheFileAlone) {
     const auto before = fs::is_regular_file(target) ? readFile(target) : std::nullopt;
     assignName(channel, target.string());
     apply(row.op);
-    EXPECT_EQ(ioResult, row.code);
+    EXPECT_EQ(ioResult(), row.code);
     EXPECT_EQ(channel.mode, row.code == 0 ? ChannelMode::Input : ChannelMode::Closed);
     if (before) {
       EXPECT_EQ(readFile(target), before) << "not truncated";
     }
-    ioResult = 0;
+    clearIoResult();
     if (channel.mode == ChannelMode::Input) closeChannel(channel);
     if (lockHolder >= 0) ::close(lockHolder);
     lockHolder = -1;
@@ -315,11 +315,11 @@ TEST_F(ChannelTest, MissingDirectoryOnThePathGivesCode3) {
     SCOPED_TRACE(name);
     assignName(channel, name);
     openRead(channel);
-    EXPECT_EQ(ioResult, 3);
-    ioResult = 0;
+    EXPECT_EQ(ioResult(), 3);
+    clearIoResult();
     openWrite(channel);
-    EXPECT_EQ(ioResult, 3);
-    ioResult = 0;
+    EXPECT_EQ(ioResult(), 3);
+    clearIoResult();
   }
   EXPECT_FALSE(fs::exists(dir / "nodir"));
 }
@@ -345,11 +345,11 @@ TEST_F(ChannelTest, OpenFileIsHeldAgainstOthersUntilClosed) {
 TEST_F(ChannelTest, CharacterDeviceFlushesEachLineAndIsNeverClosed) {
   assignName(channel, "/dev/null");
   openWrite(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_TRUE(channel.flushEachLine);
   const platform::Handle device = channel.handle;
   closeChannel(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
   EXPECT_TRUE(descriptorOpen(device));
   ::close(static_cast<int>(device));
@@ -363,15 +363,15 @@ TEST_F(ChannelTest, CloseReportsAFailedFlushAndStillReleasesTheChannel) {
     SCOPED_TRACE(pending ? "bytes pending" : "nothing pending");
     assignName(channel, "/dev/full");
     openWrite(channel);
-    ASSERT_EQ(ioResult, 0);
+    ASSERT_EQ(ioResult(), 0);
     const platform::Handle device = channel.handle;
     if (pending) writeText(channel, "12", 0);
     closeChannel(channel);
-    // 112 is the disk-full error itself; bytes that were lost make it 101.
-    EXPECT_EQ(ioResult, pending ? 101 : 112);
+    // 112 is the OS error itself; bytes that were lost make it DISK_FULL.
+    EXPECT_EQ(ioResult(), pending ? run_error::DISK_FULL : 112);
     EXPECT_EQ(channel.mode, ChannelMode::Closed);
     EXPECT_EQ(channel.bufferPos, 0);
-    ioResult = 0;
+    clearIoResult();
     ::close(static_cast<int>(device));
   }
 }
@@ -384,12 +384,14 @@ TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
   ASSERT_EQ(::write(input[1], "4 5", 3), 3);
   ::close(input[1]);
   const int device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  stdInputHandle = input[0];
-  stdOutputHandle = output[1];
+  StandardHandles handles = standardHandles();
+  handles.input = input[0];
+  handles.output = output[1];
+  replaceStandardHandles(handles);
 
   assignName(channel, "");
   openRead(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.handle, input[0]);
   EXPECT_EQ(readInteger(channel), 4);
   closeChannel(channel);
@@ -397,20 +399,21 @@ TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
   EXPECT_TRUE(descriptorOpen(input[0]));
 
   openWrite(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.handle, output[1]);
   EXPECT_FALSE(channel.flushEachLine) << "a pipe is no character device";
   writeText(channel, "ok", 0);
   closeChannel(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_TRUE(descriptorOpen(output[1]));
   char got[3] = {};
   EXPECT_EQ(::read(output[0], got, sizeof got), 2);
   EXPECT_EQ(std::string(got, 2), "ok");
 
-  stdOutputHandle = device;
+  handles.output = device;
+  replaceStandardHandles(handles);
   openWrite(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_TRUE(channel.flushEachLine) << "standard output on a character device";
   closeChannel(channel);
   EXPECT_TRUE(descriptorOpen(device));

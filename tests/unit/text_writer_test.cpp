@@ -23,7 +23,7 @@ class TextWriter : public ChannelTest {
 
   std::string closeAndRead() {
     closeChannel(channel);
-    EXPECT_EQ(ioResult, 0);
+    EXPECT_EQ(ioResult(), 0);
     return readFile(dir / "kelb.out").value_or("<missing>");
   }
 };
@@ -69,7 +69,7 @@ TEST_F(TextWriter, WidthPadsOnTheLeftAndNeverCuts) {
 TEST_F(TextWriter, SpacesOfAWideFieldCrossABufferFlush) {
   openOutput();
   writeInteger(channel, 5, 300);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(written(), 256u) << "one full buffer went out";
   EXPECT_EQ(channel.bufferPos, 44);
   EXPECT_EQ(closeAndRead(), std::string(299, ' ') + "5");
@@ -82,7 +82,7 @@ TEST_F(TextWriter, ExactlyFullBufferWaitsForTheNextByte) {
   EXPECT_EQ(channel.bufferPos, 256);
   EXPECT_EQ(written(), 0u) << "nothing flushed while the bytes still fit";
   writeLineEnd(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(written(), 256u);
   EXPECT_EQ(channel.bufferPos, 2) << "the CR LF stays pending";
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(channel.buffer), 2), "\r\n");
@@ -114,7 +114,7 @@ TEST_F(TextWriter, CloseWithNothingPendingStillWritesOnce) {
   const WriteCounters after = threadWriteCounters();
   EXPECT_EQ(after.calls - before.calls, 1);
   EXPECT_EQ(after.bytes - before.bytes, 0);
-  EXPECT_EQ(ioResult, 0);
+  EXPECT_EQ(ioResult(), 0);
 }
 
 TEST_F(TextWriter, TerminalGetsEachLineAtItsLineEnd) {
@@ -126,7 +126,7 @@ TEST_F(TextWriter, TerminalGetsEachLineAtItsLineEnd) {
   const std::string terminal = ::ttyname(slave);
   assignName(channel, terminal);
   openWrite(channel);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   EXPECT_TRUE(channel.flushEachLine);
   const platform::Handle device = channel.handle;
 
@@ -159,39 +159,39 @@ TEST_F(TextWriter, WrongModeAppendsNothing) {
   openInput("1 2");
   const std::int32_t pos = channel.bufferPos;
   writeInteger(channel, 7, 0);
-  EXPECT_EQ(ioResult, 105);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
+  clearIoResult();
   writeText(channel, "x", 3);
-  EXPECT_EQ(ioResult, 105);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
+  clearIoResult();
   writeLineEnd(channel);
-  EXPECT_EQ(ioResult, 105);
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
+  clearIoResult();
   EXPECT_EQ(channel.bufferPos, pos);
   EXPECT_EQ(channel.bufferEnd, 0);
   closeChannel(channel);
   EXPECT_EQ(readFile(dir / "kelb.in"), "1 2");
 
   writeText(channel, "x", 0);
-  EXPECT_EQ(ioResult, 103) << "closed";
-  ioResult = 0;
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "closed";
+  clearIoResult();
   EXPECT_EQ(channel.bufferPos, 0);
   TextChannel unassigned;
   writeLineEnd(unassigned);
-  EXPECT_EQ(ioResult, 103) << "unassigned";
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "unassigned";
   EXPECT_EQ(unassigned.bufferPos, 0);
 }
 
 TEST_F(TextWriter, PendingCodeWritesNothing) {
   openOutput();
   writeText(channel, "ab", 0);
-  ioResult = 2;
+  setIoResult(2);
   writeInteger(channel, 7, 9);
   writeText(channel, "cd", 0);
   writeLineEnd(channel);
-  EXPECT_EQ(ioResult, 2);
+  EXPECT_EQ(ioResult(), 2);
   EXPECT_EQ(channel.bufferPos, 2);
-  ioResult = 0;
+  clearIoResult();
   EXPECT_EQ(closeAndRead(), "ab");
 }
 
@@ -201,7 +201,7 @@ class FullDevice : public ChannelTest {
     ChannelTest::SetUp();
     assignName(channel, "/dev/full");
     openWrite(channel);
-    ASSERT_EQ(ioResult, 0);
+    ASSERT_EQ(ioResult(), 0);
     device = channel.handle;
   }
   void TearDown() override {
@@ -213,7 +213,7 @@ class FullDevice : public ChannelTest {
 
 TEST_F(FullDevice, FailedFlushInsideAnAppendDropsTheBufferAndGoesOn) {
   writeText(channel, std::string(300, 'x'), 0);
-  EXPECT_EQ(ioResult, 101);
+  EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.bufferPos, 44) << "the rest went into the emptied buffer";
   writeInteger(channel, 5, 0);
   EXPECT_EQ(channel.bufferPos, 44) << "and the next write does nothing";
@@ -221,11 +221,11 @@ TEST_F(FullDevice, FailedFlushInsideAnAppendDropsTheBufferAndGoesOn) {
 
 TEST_F(FullDevice, LineEndFlushesEvenAfterItsAppendFailed) {
   writeText(channel, std::string(255, 'x'), 0);
-  ASSERT_EQ(ioResult, 0);
+  ASSERT_EQ(ioResult(), 0);
   const WriteCounters before = threadWriteCounters();
   writeLineEnd(channel);
   const WriteCounters after = threadWriteCounters();
-  EXPECT_EQ(ioResult, 101);
+  EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(after.calls - before.calls, 2) << "the flush for room, then the flush of the line";
   EXPECT_EQ(channel.bufferPos, 0);
 }

@@ -7,8 +7,8 @@
 namespace kelb::platform {
 namespace {
 
-// The kernel keeps this much unmapped room below a growing stack.
-constexpr std::uintptr_t STACK_GUARD_GAP = 256 * 4096;
+// The kernel keeps this many pages unmapped below a growing stack.
+constexpr std::uintptr_t STACK_GUARD_GAP_PAGES = 256;
 
 DWORD segmentationFault(int signalCode, bool inStackGuard) {
   if (signalCode == SI_KERNEL) return EXCEPTION_PRIV_INSTRUCTION;  // general protection
@@ -51,7 +51,8 @@ DWORD exceptionCodeFromSignal(int signal, int signalCode, bool inStackGuard) {
 
 bool inStackGuard(std::uintptr_t faultAddress, const StackBounds& stack, std::uintptr_t pageSize) {
   if (stack.low == 0) return false;
-  const std::uintptr_t guardLow = stack.low > STACK_GUARD_GAP ? stack.low - STACK_GUARD_GAP : 0;
+  const std::uintptr_t gap = STACK_GUARD_GAP_PAGES * pageSize;
+  const std::uintptr_t guardLow = stack.low > gap ? stack.low - gap : 0;
   return faultAddress >= guardLow && faultAddress < stack.low + pageSize;
 }
 

@@ -1,0 +1,44 @@
+#include "textio/io_result.h"
+
+#include "platform/windows_types.h"
+#include "textio/run_error_code.h"
+
+namespace kelb {
+namespace {
+
+std::uint16_t pendingCode = 0;
+std::uint32_t osError = 0;
+
+static_assert(run_error::GENERAL_FAILURE - run_error::WRITE_PROTECTED ==
+              platform::ERROR_GEN_FAILURE - platform::ERROR_WRITE_PROTECT);
+
+}  // namespace
+
+std::uint16_t ioResult() { return pendingCode; }
+
+void setIoResult(std::uint16_t code) { pendingCode = code; }
+
+std::uint16_t takeIoResult() {
+  const std::uint16_t code = pendingCode;
+  pendingCode = 0;
+  return code;
+}
+
+void clearIoResult() { pendingCode = 0; }
+
+std::uint32_t lastOsError() { return osError; }
+
+void setLastOsError(std::uint32_t error) { osError = error; }
+
+void mapOsError() {
+  const std::uint32_t error = osError;
+  if (error >= platform::ERROR_WRITE_PROTECT && error <= platform::ERROR_GEN_FAILURE)
+    pendingCode = static_cast<std::uint16_t>(error - platform::ERROR_WRITE_PROTECT + run_error::WRITE_PROTECTED);
+  else if (error == platform::ERROR_SHARING_VIOLATION)
+    pendingCode = run_error::ACCESS_DENIED;
+  else
+    pendingCode = static_cast<std::uint16_t>(error);
+  osError = 0;
+}
+
+}  // namespace kelb
