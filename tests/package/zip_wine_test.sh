@@ -5,7 +5,7 @@
 # directory, writes the shipped example's answer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${KELB_WINDOWS_BUILD:-build-windows}
+build=${KELB_WINDOWS_BUILD:-build-windows-release}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=kelb-${version}-win32
 zip=$(realpath "$build/$name.zip")
