@@ -55,14 +55,16 @@ struct ExceptionPointers {
 // The filter runs inside a signal handler, on an alternate stack on the main
 // thread, so it may do async-signal-safe work only.
 // EXCEPTION_CONTINUE_EXECUTION resumes the thread with the context's rip, rsp
-// and rbp; EXCEPTION_CONTINUE_SEARCH ends the process by the signal, with
-// nothing written. A signal that another process sent is never a fault and
-// ends the process the same way, without reaching the filter.
+// and rbp; EXCEPTION_CONTINUE_SEARCH hands the signal to the disposition it
+// had before the filter was installed, which by default ends the process by
+// the signal, with nothing written. A signal that another process sent is
+// never a fault and goes the same way, without reaching the filter.
 using TopLevelExceptionFilter = LONG (*)(ExceptionPointers* exceptionInfo);
 
-// Installs the filter for every fault signal (null restores their default
-// dispositions) and returns the filter it replaces. The first call must come
-// from the main thread: the alternate stack it creates serves that thread.
+// Installs the filter for every fault signal (null gives them back the
+// dispositions they had before the filter came) and returns the filter it
+// replaces. The first call must come from the main thread: the alternate
+// stack it creates serves that thread.
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter);
 
 }  // namespace kelb::platform

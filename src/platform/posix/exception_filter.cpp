@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -23,6 +24,11 @@ std::atomic<TopLevelExceptionFilter> installedFilter{nullptr};
 std::uintptr_t pageSize = 4096;
 bool alternateStackReady = false;
 
+// What each fault signal did before the filter took it over: given back when
+// the filter is removed, and to a signal the filter declines.
+struct sigaction previousActions[std::size(faultSignals)];
+bool handlersInstalled = false;
+
 void createAlternateStack() {
   if (alternateStackReady) return;
   pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -42,17 +48,15 @@ void createAlternateStack() {
   alternateStackReady = true;
 }
 
-void restoreDefault(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
+void restorePrevious(int signal) {
+  for (std::size_t i = 0; i < std::size(faultSignals); ++i)
+    if (faultSignals[i] == signal) ::sigaction(signal, &previousActions[i], nullptr);
 }
 
-// The signal stays blocked until the handler returns, so the process ends by
-// it right then, with the default action.
+// The signal stays blocked until the handler returns, and then gets the
+// previous disposition's treatment: by default, the process ends by it.
 void decline(int signal) {
-  restoreDefault(signal);
+  restorePrevious(signal);
   ::raise(signal);
 }
 
@@ -83,7 +87,9 @@ void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter) {
   const TopLevelExceptionFilter previous = installedFilter.exchange(filter);
   if (filter == nullptr) {
-    for (int signal : faultSignals) restoreDefault(signal);
+    if (handlersInstalled)
+      for (int signal : faultSignals) restorePrevious(signal);
+    handlersInstalled = false;
     return previous;
   }
   createAlternateStack();
@@ -92,7 +98,11 @@ TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filt
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   // A fault inside the handler then ends the process at once.
   sigfillset(&action.sa_mask);
-  for (int signal : faultSignals) ::sigaction(signal, &action, nullptr);
+  // Only the first install finds the dispositions to keep; a later one would
+  // find the filter's own handler.
+  for (std::size_t i = 0; i < std::size(faultSignals); ++i)
+    ::sigaction(faultSignals[i], &action, handlersInstalled ? nullptr : &previousActions[i]);
+  handlersInstalled = true;
   return previous;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/posix/error_translation.h"
+#include "platform/posix/system_calls.h"
 
 namespace kelb::platform {
 namespace {
@@ -36,14 +37,14 @@ DWORD missingEntryError(const char* path) {
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::open(path, flags | O_NOCTTY, mode);
+    fd = systemCalls.open.current(path, flags | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 void closeQuietly(int fd) {
   const int savedErrno = errno;
-  ::close(fd);
+  systemCalls.close.current(fd);
   errno = savedErrno;
 }
 
@@ -62,7 +63,7 @@ int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
 bool lockExclusively(int fd) {
   int result;
   do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
+    result = systemCalls.flock.current(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }
@@ -123,14 +124,14 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   }
 
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (systemCalls.fstat.current(fd, &info) != 0) {
     failWithErrno(errno, OsCall::Open);
     closeQuietly(fd);
     return INVALID_HANDLE_VALUE;
   }
   if (S_ISDIR(info.st_mode) || (!created && creationDisposition == CREATE_ALWAYS && isReadOnly(info))) {
     fail(ERROR_ACCESS_DENIED);
-    ::close(fd);
+    systemCalls.close.current(fd);
     return INVALID_HANDLE_VALUE;
   }
   if (S_ISREG(info.st_mode)) {
@@ -139,7 +140,8 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
       closeQuietly(fd);
       return INVALID_HANDLE_VALUE;
     }
-    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 &&
+        systemCalls.ftruncate.current(fd, 0) != 0) {
       failWithErrno(errno, OsCall::Write);
       closeQuietly(fd);
       return INVALID_HANDLE_VALUE;
@@ -148,12 +150,10 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   return fd;
 }
 
-namespace {
-
-bool readDescriptor(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
+bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
   ssize_t count;
   do {
-    count = ::read(static_cast<int>(handle), buffer, bytesToRead);
+    count = systemCalls.read.current(static_cast<int>(handle), buffer, bytesToRead);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     *bytesRead = 0;
@@ -164,18 +164,10 @@ bool readDescriptor(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytes
   return true;
 }
 
-}  // namespace
-
-ReadFileCall readFileCall = readDescriptor;
-
-bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  return readFileCall(handle, buffer, bytesToRead, bytesRead);
-}
-
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {
   ssize_t count;
   do {
-    count = ::write(static_cast<int>(handle), buffer, bytesToWrite);
+    count = systemCalls.write.current(static_cast<int>(handle), buffer, bytesToWrite);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     *bytesWritten = 0;
@@ -188,14 +180,14 @@ bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* byt
 
 bool CloseHandle(Handle handle) {
   // Retrying close after EINTR could close a descriptor reused meanwhile.
-  if (::close(static_cast<int>(handle)) == 0) return true;
+  if (systemCalls.close.current(static_cast<int>(handle)) == 0) return true;
   failWithErrno(errno, OsCall::Other);
   return false;
 }
 
 DWORD GetFileType(Handle handle) {
   struct stat info {};
-  if (handle < 0 || ::fstat(static_cast<int>(handle), &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (handle < 0 || systemCalls.fstat.current(static_cast<int>(handle), &info) != 0) return FILE_TYPE_UNKNOWN;
   if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
   return FILE_TYPE_DISK;
