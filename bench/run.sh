@@ -6,8 +6,21 @@
 # an input with negative values, which takes the 32-bit pass) and against
 # kelb without its item pass (peak memory).
 # Ends with status 1 when a target is missed.
+#
+# Needs, on Debian: libbenchmark-dev (Google Benchmark), valgrind (callgrind
+# and callgrind_annotate), time (for /usr/bin/time, not the shell's keyword)
+# and awk; hyperfine is used when installed.
+#
+# The benchmarks print "***WARNING*** Library was built as DEBUG": Debian
+# builds libbenchmark optimised but without NDEBUG (its CMake build type
+# None), and the library warns whenever it was compiled without NDEBUG. Only
+# the library's own checks are affected; the code measured is built with this
+# project's flags, and the figures are ratios of runs in the same library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for tool in /usr/bin/time valgrind callgrind_annotate awk; do
+  command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (see the top of this script)" >&2; exit 2; }
+done
 build=${KELB_BENCH_BUILD:-build-bench}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELB_BUILD_BENCHMARKS=ON -DKELB_BUILD_TESTS=OFF >/dev/null
@@ -109,13 +122,15 @@ echo "kelb without the item pass: $floorInstructions"
 
 echo
 echo "== Peak memory (max RSS)"
+# Both references are linked as kelb is (statically), so that a difference
+# is kelb's own memory and not a loader's.
 /usr/bin/time -f %M -o kelb.rss "$kelb"
 /usr/bin/time -f %M -o floor.rss "$floor"
 /usr/bin/time -f %M -o read.rss "$readOnly"
 kelbRss=$(cat kelb.rss)
 floorRss=$(cat floor.rss)
 readRss=$(cat read.rss)
-echo "kelb ${kelbRss} KiB, kelb without the item pass ${floorRss} KiB, read_input_only (C library, dynamic) ${readRss} KiB"
+echo "kelb ${kelbRss} KiB, kelb without the item pass ${floorRss} KiB, read_input_only (C library, static) ${readRss} KiB"
 
 echo
 echo "== Summary"
