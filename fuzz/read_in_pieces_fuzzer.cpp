@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/file_services.h"
+#include "platform/posix/system_calls.h"
 #include "reference_model.h"
 #include "textio/integer_reader.h"
 #include "textio/io_result.h"
@@ -25,36 +25,33 @@
 
 namespace {
 
-using kelb::platform::DWORD;
-using kelb::platform::Handle;
+using kelb::platform::systemCalls;
 
 struct Pieces {
   std::string_view data;
   std::size_t delivered = 0;
-  std::vector<DWORD> sizes;
+  std::vector<std::size_t> sizes;
   std::size_t nextSize = 0;
 } pieces;
 
-// Stands in for ReadFile on a character device, where every refill is one
-// read of whatever that read returns.
-bool readInPieces(Handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  DWORD n = pieces.sizes[pieces.nextSize++ % pieces.sizes.size()];
+// Stands in for the read system call on a character device, where every
+// refill is one read of whatever that read returns.
+ssize_t readInPieces(int, void* buffer, std::size_t bytesToRead) {
+  std::size_t n = pieces.sizes[pieces.nextSize++ % pieces.sizes.size()];
   if (n > bytesToRead) n = bytesToRead;
-  if (n > pieces.data.size() - pieces.delivered) n = static_cast<DWORD>(pieces.data.size() - pieces.delivered);
+  if (n > pieces.data.size() - pieces.delivered) n = pieces.data.size() - pieces.delivered;
   std::memcpy(buffer, pieces.data.data() + pieces.delivered, n);
   pieces.delivered += n;
-  *bytesRead = n;
-  return true;
+  return static_cast<ssize_t>(n);
 }
 
-// The real ReadFile, counting what it delivers.
-kelb::platform::ReadFileCall realRead = nullptr;
+// The real read, counting what it delivers.
 std::size_t readFromFile = 0;
 
-bool readCounting(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  const bool ok = realRead(handle, buffer, bytesToRead, bytesRead);
-  readFromFile += *bytesRead;
-  return ok;
+ssize_t readCounting(int fd, void* buffer, std::size_t bytesToRead) {
+  const ssize_t count = systemCalls.read.original(fd, buffer, bytesToRead);
+  if (count > 0) readFromFile += static_cast<std::size_t>(count);
+  return count;
 }
 
 struct Step {
@@ -115,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t sizeCount = data[0] % 8;
   if (size < 3 + sizeCount) return 0;
   pieces = {};
-  for (std::size_t i = 0; i < sizeCount; ++i) pieces.sizes.push_back(DWORD{data[1 + i]} + 1);
+  for (std::size_t i = 0; i < sizeCount; ++i) pieces.sizes.push_back(std::size_t{data[1 + i]} + 1);
   if (pieces.sizes.empty()) pieces.sizes.push_back(1);
   const unsigned pattern = data[1 + sizeCount] | unsigned{data[2 + sizeCount]} << 8;
   pieces.data = std::string_view(reinterpret_cast<const char*>(data) + 3 + sizeCount, size - 3 - sizeCount);
@@ -123,10 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the end of the data and try once more.
   const std::size_t operations = pieces.data.size() + 2;
 
-  realRead = kelb::platform::readFileCall;
   kelb::TextChannel inPieces;
   openOn(inPieces, charDevice);
-  kelb::platform::readFileCall = readInPieces;
+  systemCalls.read.current = readInPieces;
   const std::vector<Step> a = runOperations(inPieces, pattern, operations, [] { return pieces.delivered; });
 
   if (::ftruncate(plainFile, 0) != 0 ||
@@ -136,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelb::TextChannel inOnePiece;
   openOn(inOnePiece, plainFile);
   readFromFile = 0;
-  kelb::platform::readFileCall = readCounting;
+  systemCalls.read.current = readCounting;
   const std::vector<Step> b = runOperations(inOnePiece, pattern, operations, [] { return readFromFile; });
-  kelb::platform::readFileCall = realRead;
+  systemCalls.read.current = systemCalls.read.original;
 
   kelb::fuzz::ReferenceInput reference{pieces.data};
   std::vector<Step> c;

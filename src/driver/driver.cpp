@@ -14,17 +14,16 @@ namespace {
 TextChannel channel;
 std::int32_t itemCount = 0;
 std::int32_t costLimit = 0;
-std::int32_t itemValue = 0;
-alignas(64) std::int32_t costTable[TABLE_LAST_INDEX + 1];
-alignas(64) std::int32_t bestTable[TABLE_LAST_INDEX + 1];
+std::int32_t itemValues[TABLE_LAST_INDEX];
+CostTables tables;
 
-// The search walks down from itemCount to the first entry within the limit;
-// entry 0 holds 0, so only a negative limit can send it below the table.
-bool searchStaysInTable() {
-  if (costLimit >= 0) return true;
-  for (std::int32_t i = itemCount; i >= 1; --i)
-    if (bestTable[i] <= costLimit) return true;
-  return false;
+// The entry the answer comes from: the highest one from itemCount down whose
+// best cost is within the limit, or -1 when there is none. Entry 0 holds 0,
+// so only a negative limit can find none.
+std::int32_t answerEntry() {
+  std::int32_t i = itemCount;
+  while (i >= 0 && tables.best[i] > costLimit) --i;
+  return i;
 }
 
 }  // namespace
@@ -42,43 +41,29 @@ void runDriver() {
   // The tables hold entries 0 to TABLE_LAST_INDEX only.
   if (itemCount < 0 || itemCount > TABLE_LAST_INDEX) RAISE_RANGE_ERROR();
 
-  costTable[0] = 0;
-  bestTable[0] = 0;
-  for (std::int32_t i = 1; i <= itemCount; ++i) {
-    costTable[i] = UNREACHED_COST;
-    bestTable[i] = UNREACHED_COST;
-  }
-
-  // Items go through the tables two at a time, one sweep for both: an odd item
-  // waits for the next to be read. Nothing can tell: a failed read ends the
-  // run before the tables are used, and a last odd item goes on its own.
-  std::int32_t waitingValue = 0;
+  // Every value is read before the first update, so that the pass can be
+  // chosen for all of them. Nothing can tell: a failed read ends the run at
+  // its check before any table is used.
   for (std::int32_t j = 1; j <= itemCount; ++j) {
-    itemValue = readInteger(channel);
+    itemValues[j - 1] = readInteger(channel);
     skipLine(channel);
     CHECK_IO();
-    if (j % 2 == 0)
-      applyItemPair(costTable, bestTable, j - 1, waitingValue, itemValue);
-    else if (j == itemCount)
-      applyItem(costTable, bestTable, j, itemValue);
-    else
-      waitingValue = itemValue;
   }
+  applyItems(tables, itemValues, itemCount);
 
   closeChannel(channel);
   CHECK_IO();
-  std::int32_t i = itemCount;
   // Refused before kelb.out is created or emptied.
-  if (!searchStaysInTable()) RAISE_RANGE_ERROR();
+  const std::int32_t i = answerEntry();
+  if (i < 0) RAISE_RANGE_ERROR();
 
   assignName(channel, "kelb.out");
   openWrite(channel);
   CHECK_IO();
-  while (bestTable[i] > costLimit) --i;
   writeInteger(channel, i, 0);
   writeLineEnd(channel);
   CHECK_IO();
-  writeInteger(channel, bestTable[i], 0);
+  writeInteger(channel, tables.best[i], 0);
   writeLineEnd(channel);
   CHECK_IO();
   closeChannel(channel);

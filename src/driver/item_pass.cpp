@@ -1,5 +1,7 @@
 #include "driver/item_pass.h"
 
+#include "driver/item_pass_targets.h"
+
 // The reference must stay one entry at a time even where the optimiser could
 // vectorise it.
 #if defined(__clang__)
@@ -45,6 +47,40 @@ void applyItemPairHead(std::int32_t* costTable, std::int32_t* bestTable, std::in
     costTable[i] = skipped < chosen ? skipped : chosen;
     if (bestTable[i] > costTable[i]) bestTable[i] = costTable[i];
   }
+}
+
+bool fitsNarrowPass(const std::int32_t* values, std::int32_t itemCount) {
+  bool fits = true;  // no early exit, so the loop vectorises
+  for (std::int32_t j = 0; j < itemCount; ++j) fits &= values[j] >= 0 && values[j] <= NARROW_VALUE_BOUND;
+  return fits;
+}
+
+namespace {
+
+std::uint16_t clampedValue(std::int32_t value) {
+  return static_cast<std::uint16_t>(value < NARROW_CEILING ? value : NARROW_CEILING);
+}
+
+}  // namespace
+
+void applyItems(CostTables& tables, const std::int32_t* values, std::int32_t itemCount) {
+  const ItemPassTarget& target = activeItemPassTarget();
+  // Two items a sweep, a last odd one alone, in either pass.
+  std::int32_t j = 1;
+  if (fitsNarrowPass(values, itemCount)) {
+    tables.narrowCost[0] = tables.narrowBest[0] = 0;
+    for (std::int32_t i = 1; i <= itemCount; ++i) tables.narrowCost[i] = tables.narrowBest[i] = UNREACHED_COST;
+    for (; j < itemCount; j += 2)
+      target.applyNarrowPair(tables.narrowCost, tables.narrowBest, j, clampedValue(values[j - 1]),
+                             clampedValue(values[j]));
+    if (j == itemCount) target.applyNarrow(tables.narrowCost, tables.narrowBest, j, clampedValue(values[j - 1]));
+    for (std::int32_t i = 0; i <= itemCount; ++i) tables.best[i] = tables.narrowBest[i];
+    return;
+  }
+  tables.cost[0] = tables.best[0] = 0;
+  for (std::int32_t i = 1; i <= itemCount; ++i) tables.cost[i] = tables.best[i] = UNREACHED_COST;
+  for (; j < itemCount; j += 2) target.applyPair(tables.cost, tables.best, j, values[j - 1], values[j]);
+  if (j == itemCount) target.apply(tables.cost, tables.best, j, values[j - 1]);
 }
 
 }  // namespace kelb

@@ -16,12 +16,25 @@
 // applyItemPairHead does the entries above the top block. The SSE2 pair
 // kernel is two single sweeps.
 //
+// The narrow kernels (see applyItemNarrow) work on whole blocks on their own
+// boundaries, downwards; the top block keeps its lanes above j, and the
+// bottom block's lane 0 takes only the count of the items. Entry i - 1 of
+// each lane never comes from a load at entry i - 1 itself, which splits cache
+// lines: the SSE2 kernels hand each block's loaded entries down to the block
+// below, which shifts its lowest one in; the AVX2 kernels read entries
+// p - 8 .. p + 7 as one load of two aligned halves, so that one shift within
+// each half does, without moving data across the halves. The pair kernels
+// apply items j and j + 1 in one sweep: each block computes the first item's
+// entries of the block below before it stores and hands them on.
+//
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
 // for every caller.
 #pragma once
 
 #include <cstdint>
+
+#include "driver/cost_tables.h"
 
 namespace kelb {
 
@@ -32,6 +45,13 @@ void applyItemPairSse2(std::int32_t* costTable, std::int32_t* bestTable, std::in
                        std::int32_t secondValue);
 void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                        std::int32_t secondValue);
+
+void applyItemNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
+void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
+void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                             std::uint16_t firstValue, std::uint16_t secondValue);
+void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                             std::uint16_t firstValue, std::uint16_t secondValue);
 
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 

@@ -22,26 +22,28 @@ bool always() { return true; }
 
 // Best first.
 constexpr Candidate CANDIDATES[] = {
-    {{"avx2", applyItemAvx2, applyItemPairAvx2}, hasAvx2},
-    {{"sse2", applyItemSse2, applyItemPairSse2}, always},
+    {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
+    {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
 
 // Filled on the first call. A plain flag rather than a function-local static:
 // the program has one thread, and a guarded static would pull in the C++
-// run-time library just for its lock.
-ItemPassTarget supportedTargets[std::size(CANDIDATES)];
+// run-time library just for its lock. constinit: a dynamic initialiser would
+// clear the names again after a caller from another file's static
+// initialiser (a benchmark registering the kernels) had filled them.
+constinit ItemPassTarget supportedTargets[std::size(CANDIDATES)] = {};
 std::size_t supportedCount = 0;
 bool processorChecked = false;
 
 // Null until the first pass or a forced choice.
 const ItemPassTarget* activeTarget = nullptr;
 
-const ItemPassTarget& active() {
+}  // namespace
+
+const ItemPassTarget& activeItemPassTarget() {
   if (activeTarget == nullptr) activeTarget = &supportedItemPassTargets().front();
   return *activeTarget;
 }
-
-}  // namespace
 
 std::span<const ItemPassTarget> supportedItemPassTargets() {
   if (!processorChecked) {
@@ -62,12 +64,21 @@ bool forceItemPassTarget(std::string_view name) {
 }
 
 void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  active().apply(costTable, bestTable, j, itemValue);
+  activeItemPassTarget().apply(costTable, bestTable, j, itemValue);
 }
 
 void applyItemPair(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                    std::int32_t secondValue) {
-  active().applyPair(costTable, bestTable, j, firstValue, secondValue);
+  activeItemPassTarget().applyPair(costTable, bestTable, j, firstValue, secondValue);
+}
+
+void applyItemNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
+  activeItemPassTarget().applyNarrow(costTable, bestTable, j, itemValue);
+}
+
+void applyItemPairNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t firstValue,
+                         std::uint16_t secondValue) {
+  activeItemPassTarget().applyNarrowPair(costTable, bestTable, j, firstValue, secondValue);
 }
 
 }  // namespace kelb

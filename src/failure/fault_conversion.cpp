@@ -66,6 +66,10 @@ LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
                                       ? reinterpret_cast<std::uintptr_t>(emergencyStackBytes + EMERGENCY_STACK_SIZE)
                                       : 0;
   resumeInRoutine(context, resumeAfterFault, ownStack);
+  // On Windows the record is the system's own, and a vectored continue handler
+  // sees it after the filter returns: a zero code marks the exception as
+  // taken. The POSIX backend's record is the signal handler's local, which
+  // nothing reads afterwards.
   record.exceptionCode = 0;
   return EXCEPTION_CONTINUE_EXECUTION;
 }

@@ -67,14 +67,17 @@ struct ExceptionPointers {
 // the main thread, so it may do async-signal-safe work only.
 // EXCEPTION_CONTINUE_EXECUTION resumes the thread with the context's
 // instruction, stack and frame pointers; EXCEPTION_CONTINUE_SEARCH leaves the
-// fault to the system, which ends the process (over POSIX by the signal),
-// with nothing written. A signal that another process sent is never a fault
-// and ends the process the same way, without reaching the filter.
+// fault to the system: over POSIX it hands the signal to the disposition it
+// had before the filter was installed, which by default ends the process by
+// the signal; on Windows its own handling ends the process. Either way
+// nothing is written. A signal that another process sent is never a fault and
+// goes the same way, without reaching the filter.
 using TopLevelExceptionFilter = LONG (*)(ExceptionPointers* exceptionInfo);
 
-// Installs the filter (null removes it) and returns the filter it replaces.
-// The first call must come from the main thread: the room it sets aside for
-// a stack overflow (an alternate signal stack, or Windows' stack guarantee)
+// Installs the filter (null removes it: over POSIX the fault signals get back
+// the dispositions they had before) and returns the filter it replaces. The
+// first call must come from the main thread: the room it sets aside for a
+// stack overflow (an alternate signal stack, or Windows' stack guarantee)
 // serves that thread.
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter);
 

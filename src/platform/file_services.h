@@ -20,10 +20,4 @@ DWORD GetFileType(Handle handle);
 Handle GetStdHandle(DWORD stdHandle);
 DWORD GetLastError();
 
-// Test seam, like an entry of a replaceable system-call table: ReadFile goes
-// through this pointer, so a fuzz target can deliver bytes in read sizes of
-// its choosing. The product never changes it.
-using ReadFileCall = bool (*)(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead);
-extern ReadFileCall readFileCall;
-
 }  // namespace kelb::platform

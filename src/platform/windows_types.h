@@ -45,5 +45,6 @@ inline constexpr DWORD ERROR_BROKEN_PIPE = 109;
 inline constexpr DWORD ERROR_DISK_FULL = 112;
 inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr DWORD ERROR_NO_DATA = 232;
+inline constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 }  // namespace kelb::platform

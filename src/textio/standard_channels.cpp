@@ -29,6 +29,9 @@ void openStandardChannels() {
   handles.input = platform::GetStdHandle(platform::STD_INPUT_HANDLE);
   handles.output = platform::GetStdHandle(platform::STD_OUTPUT_HANDLE);
   handles.error = platform::GetStdHandle(platform::STD_ERROR_HANDLE);
+  // Only the report channel is ever written. The other three are set up all
+  // the same: start-up opens all four standard channels on either backend,
+  // and they are where console input and output would go.
   if (consoleMode) {
     openOnHandle(standardInput, handles.input, ChannelMode::Input, false);
     openOnHandle(standardOutput, handles.output, ChannelMode::Output, true);

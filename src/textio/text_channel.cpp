@@ -41,6 +41,9 @@ void openOsFile(TextChannel& channel, ChannelMode direction) {
   channel.handle = platform::CreateFileA(channel.name, reading ? platform::GENERIC_READ : platform::GENERIC_WRITE,
                                          0, true, reading ? platform::OPEN_EXISTING : platform::CREATE_ALWAYS,
                                          platform::FILE_ATTRIBUTE_NORMAL);
+  // Windows never hands out 0 for a file, and some of its failed opens give 0
+  // instead of INVALID_HANDLE_VALUE. The POSIX backend never returns 0: that
+  // descriptor is standard input.
   if (channel.handle == 0 || channel.handle == platform::INVALID_HANDLE_VALUE) recordLastOsError();
 }
 
@@ -105,7 +108,9 @@ void refillBuffer(TextChannel& channel) {
     for (;;) {
       DWORD n = 0;
       if (!platform::ReadFile(channel.handle, channel.buffer + count, CHANNEL_BUFFER_SIZE - count, &n)) {
-        // A pipe whose writer has gone has simply ended.
+        // A pipe whose writer has gone has simply ended. Windows says so with
+        // ERROR_BROKEN_PIPE; a POSIX pipe reads 0 bytes instead, so the POSIX
+        // backend never gives this number.
         if (platform::GetLastError() != platform::ERROR_BROKEN_PIPE) recordLastOsError();
         break;
       }
@@ -117,6 +122,10 @@ void refillBuffer(TextChannel& channel) {
   channel.bufferPos = 0;
 }
 
+// Bytes that did not go out are DISK_FULL, whatever WriteFile said about
+// them, so that a full disk reads the same however the system reports it
+// (ERROR_DISK_FULL, a short count, a write fault); only with nothing pending
+// does the system's own error stand.
 void flushBuffer(TextChannel& channel) {
   const auto pending = static_cast<DWORD>(channel.bufferPos);
   DWORD done = 0;

@@ -30,6 +30,14 @@ std::string manyLines(const std::string& line, int count) {
   return lines;
 }
 
+// Values at and past the 16-bit ceiling among cheap ones, 40 items: the sums
+// pass 65535 and must saturate there, not wrap or lose their high bits.
+std::string valuesAroundTheCeiling() {
+  std::string lines = "40 30\r\n";
+  for (int k = 0; k < 40; ++k) lines += std::to_string(k % 2 == 0 ? 65535 + k % 3 : k % 5) + "\r\n";
+  return lines;
+}
+
 const DriverCase driverCases[] = {
     {"WorkedExample", "3 5\r\n2\r\n1\r\n3\r\n", "2\r\n3\r\n"},
     {"NoItems", "0 7\r\n", "0\r\n0\r\n"},
@@ -46,6 +54,9 @@ const DriverCase driverCases[] = {
     {"NegativeValuesAreOrdinary", "2 3\r\n-4\r\n6\r\n", "2\r\n2\r\n"},
     {"SumsWrapAround", "2 0\r\n2147483647\r\n2147483647\r\n", "2\r\n-2147433647\r\n"},
     {"NegativeLimitReachedByAnEntry", "1 -1\r\n-3\r\n", "1\r\n-3\r\n"},
+    {"NegativeLimitMetExactlyByAnEntry", "1 -3\r\n-3\r\n", "1\r\n-3\r\n"},
+    {"SumsPastThe16BitCeiling", "6 10\r\n65535\r\n2\r\n65536\r\n1\r\n131074\r\n3\r\n", "3\r\n9\r\n"},
+    {"ManySumsPastThe16BitCeiling", valuesAroundTheCeiling(), "10\r\n29\r\n"},
     {"LargestItemCount", "5000 100\r\n" + manyLines("1\r\n", 5000), "100\r\n100\r\n"},
     {"EmptyLineStandsForAMissingItem", "2 1\r\n4\r\n\r\n", "1\r\n1\r\n"},
     {"InputEndsAfterTheLastLineEnd", "2 1\r\n4\r\n", std::nullopt, INVALID_INPUT, ITEM_LINE},

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "support/failure_report.h"
+#include "support/hidden_proc.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
@@ -170,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertedFault{"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
         ConvertedFault{"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
         ConvertedFault{"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217",
-                       "executePrivilegedInstruction"}),
+                       "executePrivilegedInstruction"},
+        // The trap flag must not follow the thread into the report.
+        ConvertedFault{"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"}),
     [](const auto& info) {
       std::string name = info.param.mode;
       std::erase(name, '-');
@@ -191,10 +194,16 @@ TEST_F(FaultTest, AFaultWhileAnIoCodeIsPendingStillGetsItsReport) {
   EXPECT_EQ(lines[5], "");
 }
 
+// How /proc looks to the probe: as usual, hidden under an empty file system,
+// or out of reach for want of a descriptor. Without it the stack's bounds
+// come from what the process knows of itself.
+enum class ProcAccess { Readable, MountedOver, NoDescriptorFree };
+
 struct StackOverflowCase {
   StdoutMode stdoutMode;
   const char* name;
   std::size_t frameLines;
+  ProcAccess proc = ProcAccess::Readable;
 };
 
 void PrintTo(const StackOverflowCase& overflow, std::ostream* out) { *out << overflow.name; }
@@ -204,14 +213,21 @@ class StackOverflowTest : public FaultTest, public ::testing::WithParamInterface
 // The walk runs down the exhausted stack, every frame one of the recursion's,
 // until its line limit: 257 lines, or 9 to a terminal.
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
+  const ProcAccess proc = GetParam().proc;
+  if (proc == ProcAccess::MountedOver && !canMountOverProc()) GTEST_SKIP() << "may not mount over /proc here";
   TempDir dir;
-  RunOptions options = probeOptions(dir, {"stack-overflow"});
+  // The probe lowers its descriptor limit itself, once the dynamic loader
+  // has opened what it needs.
+  RunOptions options = probeOptions(
+      dir, proc == ProcAccess::NoDescriptorFree ? std::vector<std::string>{"stack-overflow", "no-descriptor-free"}
+                                                : std::vector<std::string>{"stack-overflow"});
   // An unlimited stack would only end when memory does.
-  options.inChild = [] {
+  options.inChild = [proc] {
     const struct rlimit noCore {0, 0};
     const struct rlimit stack {8u << 20, 8u << 20};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setrlimit(RLIMIT_STACK, &stack);
+    if (proc == ProcAccess::MountedOver) mountOverProc();
   };
   options.stdoutMode = GetParam().stdoutMode;
   options.stdoutFile = dir / "stdout.txt";
@@ -240,7 +256,11 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
 INSTANTIATE_TEST_SUITE_P(Faults, StackOverflowTest,
                          ::testing::Values(StackOverflowCase{StdoutMode::Pipe, "Pipe", 257},
                                            StackOverflowCase{StdoutMode::File, "File", 257},
-                                           StackOverflowCase{StdoutMode::Terminal, "Terminal", 9}),
+                                           StackOverflowCase{StdoutMode::Terminal, "Terminal", 9},
+                                           StackOverflowCase{StdoutMode::Pipe, "PipeProcMountedOver", 257,
+                                                             ProcAccess::MountedOver},
+                                           StackOverflowCase{StdoutMode::Pipe, "PipeNoDescriptorFree", 257,
+                                                             ProcAccess::NoDescriptorFree}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FloatingPointCase {
@@ -342,7 +362,7 @@ std::optional<std::string> valueAfter(const std::string& text, const std::string
 }
 
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
-// cost table and lets the access violation that follows reach kelb's own
+// cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   const auto gdb = findOnPath("gdb");
@@ -356,7 +376,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   options.args = {"-batch", "-nx",
                   "-ex", "set debuginfod enabled off",
                   "-ex", "handle SIGSEGV stop print pass",
-                  "-ex", "break *kelb::applyItem",
+                  "-ex", "break *kelb::applyItems",
                   "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
                   "-ex", "delete",
                   "-ex", "set $rdi = 0",

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -79,7 +81,7 @@ const Disappearance kDisappearances[] = {
        std::filesystem::create_symlink("loop", d / "kelb.in");
        std::filesystem::create_symlink("kelb.in", d / "loop");
      },
-     "EXCEPTION : Unknown Run-Time error : 162"},
+     "EXCEPTION : Unknown Run-Time error : 1921"},
 };
 
 // Loses nothing: the earlier result in kelb.out is neither emptied nor
@@ -165,6 +167,35 @@ TEST_F(FaultInjectionFifo, WriterGoneEarlyEndsTheInputAsAFileEndingThere) {
     EXPECT_EQ(fromFifo.err, "");
     EXPECT_EQ(readFile(fifoDir / "kelb.out"), readFile(fileDir / "kelb.out"));
   }
+}
+
+// --- kelb.in as a terminal ----------------------------------------------------
+
+// A raw pseudo-terminal has delivered the input and stays open, reached
+// through a link named kelb.in. A terminal gives what has arrived, and kelb
+// reads nothing past its last item line: waiting for a full buffer there
+// would never end.
+TEST(FaultInjection, TerminalThatStaysOpenGivesTheResult) {
+  TempDir dir;
+  int master = -1, slave = -1;
+  struct termios raw {};
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  const std::string input = "1 5\r\n3\r\n";
+  ASSERT_EQ(::write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  std::filesystem::create_symlink(::ttyname(slave), dir / "kelb.in");
+  RunOptions options;
+  options.workDir = dir.path();
+  options.timeout = 5s;
+  const RunResult run = runProgram(options);
+  ::close(slave);
+  ::close(master);
+
+  EXPECT_FALSE(run.timedOut) << "kelb waited for more than the terminal had";
+  expectSuccess(run);
+  EXPECT_EQ(readFile(dir / "kelb.out"), "1\r\n3\r\n");
 }
 
 // --- kelb.out cut short ------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ enum class Output {
   Absent,     // no kelb.out exists afterwards
   Prior,      // kelb.out still holds what it held before the run
   Directory,  // kelb.out is still the directory it was
-  Link,       // kelb.out is still the symbolic link it was
+  Link,       // kelb.out is still the symbolic link to `outputBytes` it was
   Holds,      // kelb.out holds `outputBytes`
 };
 
@@ -71,6 +72,16 @@ const std::string NOT_FOUND = "EINOUTERROR : File not found";
 const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
 const std::string INVALID_INPUT = "EINOUTERROR : Invalid input";
 const std::string DISK_FULL = "EINOUTERROR : Disk Full";
+const std::string INVALID_FILENAME = "EINOUTERROR : Invalid filename";
+
+// kelb.in a link to this target, and an existing kelb.out.
+auto inputLinkTo(std::string target) {
+  return [target](const fs::path& dir, RunOptions&) -> Prepared {
+    fs::create_symlink(target, dir / "kelb.in");
+    writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    return nullptr;
+  };
+}
 
 const FileFailure fileFailures[] = {
     {"InputMissing", [](const fs::path&, RunOptions&) -> Prepared { return nullptr; }, NOT_FOUND, OPEN_INPUT,
@@ -102,6 +113,16 @@ const FileFailure fileFailures[] = {
     {"InputEndsAfterTheItemCount", withInput("3", true), INVALID_INPUT, FIRST_LINE, Output::Prior},
     {"InputEndsAfterTheFirstLine", withInput("3 5\r\n", true), INVALID_INPUT, ITEM_LINE, Output::Prior},
     {"InputEndsAfterAnItemLine", withInput("3 5\r\n2\r\n1", true), INVALID_INPUT, ITEM_LINE, Output::Prior},
+    // A dangling link is judged by the path the OS resolved.
+    {"InputLinkIntoAMissingDirectory", inputLinkTo("nodir/x"), INVALID_FILENAME, OPEN_INPUT, Output::Prior},
+    {"InputLinkToAMissingFile", inputLinkTo("x"), NOT_FOUND, OPEN_INPUT, Output::Prior},
+    {"OutputLinkIntoAMissingDirectory",
+     [](const fs::path& dir, RunOptions&) -> Prepared {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       fs::create_symlink("nodir/x", dir / "kelb.out");
+       return nullptr;
+     },
+     INVALID_FILENAME, OPEN_OUTPUT, Output::Link, "nodir/x"},
     {"OutputIsADirectory",
      [](const fs::path& dir, RunOptions&) -> Prepared {
        writeFile(dir / "kelb.in", EXAMPLE_INPUT);
@@ -131,7 +152,7 @@ const FileFailure fileFailures[] = {
        fs::create_symlink("/dev/full", dir / "kelb.out");
        return nullptr;
      },
-     DISK_FULL, COUNT_LINE, Output::Link},
+     DISK_FULL, COUNT_LINE, Output::Link, "/dev/full"},
     // A regular file gets its bytes only at the close, where the write falls short.
     {"ShortWriteAtClose",
      [](const fs::path& dir, RunOptions& options) -> Prepared {
@@ -184,7 +205,7 @@ TEST_P(FileFailures, ReportTheFailureAndLeaveKelbOutAsExpected) {
       break;
     case Output::Link:
       EXPECT_TRUE(fs::is_symlink(out));
-      EXPECT_EQ(fs::read_symlink(out), "/dev/full");
+      EXPECT_EQ(fs::read_symlink(out), failure.outputBytes);
       break;
     case Output::Holds:
       EXPECT_EQ(readFile(out), failure.outputBytes);
@@ -194,6 +215,41 @@ TEST_P(FileFailures, ReportTheFailureAndLeaveKelbOutAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(RealConditions, FileFailures, ::testing::ValuesIn(fileFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Beside the 0444 case above: as root, one write bit for anybody makes
+// kelb.out writable, and only a file with none at all is read-only.
+TEST(OutputModes, OnlyAFileWithNoWriteBitIsReadOnlyForRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may write where the owner's write bit is missing";
+  const struct {
+    mode_t mode;
+    bool readOnly;
+  } modes[] = {
+      {0464, false}, {0446, false}, {0644, false}, {0200, false}, {0020, false}, {0002, false},
+      {0555, true},  {0400, true},  {0000, true},
+  };
+  for (const auto& row : modes) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(row.mode));
+    SCOPED_TRACE(std::string("mode ") + mode);
+    TempDir dir;
+    writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+    writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    ASSERT_EQ(::chmod((dir / "kelb.out").c_str(), row.mode), 0);
+    const RunResult run = runKelb(dir.path());
+
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.err, "");
+    if (row.readOnly) {
+      EXPECT_EQ(run.exitCode, 217);
+      expectFailureReport(run.out, ACCESS_DENIED, OPEN_OUTPUT);
+      EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
+    } else {
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(readFile(dir / "kelb.out"), "2\r\n3\r\n");
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kelb::test

@@ -1,7 +1,10 @@
-# Installs the build into a fresh prefix and checks that the program and its
-# manual page land where users look for them; renders the page when man is
-# there and fails on any warning it prints.
+# Installs the build into a fresh prefix and checks that the program, its
+# manual page and its documents land where users look for them; runs the
+# installed kelb on the cases the manual page describes; renders the page when
+# man is there, fails on any warning it prints, and runs the page's own awk,
+# sed and printf recipes as printed.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -P check_install.cmake
+cmake_policy(VERSION 3.25)
 foreach(variable BUILD_DIR PREFIX MAN_PAGE)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
@@ -15,21 +18,134 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(installed bin/kelb share/man/man1/kelb.1)
+set(installed_page "${PREFIX}/share/man/man1/kelb.1.gz")
+foreach(installed bin/kelb share/man/man1/kelb.1.gz share/doc/kelb/copyright share/doc/kelb/changelog.gz)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+find_program(GZIP gzip REQUIRED)
+execute_process(COMMAND "${GZIP}" -dc "${installed_page}" OUTPUT_VARIABLE unpacked RESULT_VARIABLE result)
+file(READ "${MAN_PAGE}" source_page)
+if(NOT result EQUAL 0 OR NOT unpacked STREQUAL source_page)
+  message(FATAL_ERROR "${installed_page} does not unpack to ${MAN_PAGE}")
+endif()
+
+# file(READ) and execute_process drop carriage returns: bytes are read as hex.
+function(read_bytes path variable)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" length)
+  set(text "")
+  set(i 0)
+  while(i LESS length)
+    string(SUBSTRING "${hex}" ${i} 2 byte)
+    math(EXPR code "0x${byte}")
+    string(ASCII ${code} char)
+    string(APPEND text "${char}")
+    math(EXPR i "${i} + 2")
+  endwhile()
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The cases the manual page states, run by the installed kelb in a fresh
+# directory: kelb.in bytes, arguments, then either the bytes of kelb.out or
+# "fails: " and line 2 of the report.
+set(kelb "${PREFIX}/bin/kelb")
+set(work "${PREFIX}-run")
+function(expect_run name input arguments expected)
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${work}")
+  file(WRITE "${work}/kelb.in" "${input}")
+  execute_process(COMMAND "${kelb}" ${arguments} WORKING_DIRECTORY "${work}"
+                  RESULT_VARIABLE status OUTPUT_FILE "${work}/report" ERROR_VARIABLE errors)
+  read_bytes("${work}/report" report)
+  set(got "")
+  if(EXISTS "${work}/kelb.out")
+    read_bytes("${work}/kelb.out" got)
+  endif()
+  if(expected MATCHES "^fails: (.*)")
+    string(REPLACE "\r\n" ";" lines "${report}")
+    list(LENGTH lines count)
+    set(line2 "")
+    if(count GREATER 1)
+      list(GET lines 1 line2)
+    endif()
+    if(NOT status EQUAL 217 OR NOT line2 STREQUAL CMAKE_MATCH_1 OR NOT count EQUAL 6 OR EXISTS "${work}/kelb.out")
+      message(FATAL_ERROR "${name}: expected exit 217 with \"${CMAKE_MATCH_1}\" and no kelb.out, "
+                          "got exit ${status}, report:\n${report}")
+    endif()
+  elseif(NOT status EQUAL 0 OR NOT report STREQUAL "" OR NOT errors STREQUAL "" OR NOT got STREQUAL expected)
+    message(FATAL_ERROR "${name}: expected exit 0 and kelb.out \"${expected}\", "
+                        "got exit ${status}, kelb.out \"${got}\", output:\n${report}${errors}")
+  endif()
+endfunction()
+
+string(REPEAT "0" 300 zeros)
+string(ASCII 239 187 191 byte_order_mark)
+string(ASCII 26 ctrl_z)
+set(example "3 5\r\n2\r\n1\r\n3\r\n")
+expect_run("worked example" "${example}" "" "2\r\n3\r\n")
+expect_run("arguments are ignored" "${example}" "--help" "2\r\n3\r\n")
+expect_run("count and limit on lines of their own" "3\r\n\r\n5\r\n2\r\n1\r\n3\r\n" "" "2\r\n3\r\n")
+expect_run("one item missing, file ends after the line end" "3 5\r\n2\r\n1\r\n" "" "fails: EINOUTERROR : Invalid input")
+expect_run("one item missing, file ends inside the line" "3 5\r\n2\r\n1  " "" "fails: EINOUTERROR : Invalid input")
+expect_run("one item missing, an empty line follows" "3 5\r\n2\r\n1\r\n\r\n" "" "3\r\n3\r\n")
+expect_run("one item missing, a line of blanks follows" "3 5\r\n2\r\n1\r\n \t " "" "3\r\n3\r\n")
+expect_run("two items missing, an empty line follows" "3 5\r\n2\r\n\r\n" "" "fails: EINOUTERROR : Invalid input")
+expect_run("a token ends after 255 bytes" "1 5\r\n${zeros}2\r\n" "" "1\r\n0\r\n")
+expect_run("the two parts of a long token" "${zeros}1\r\n9\r\n4\r\n" "" "0\r\n0\r\n")
+expect_run("a byte-order mark" "${byte_order_mark}${example}" "" "fails: EINOUTERROR : Invalid input")
+expect_run("Ctrl-Z belongs to a token" "3 5\r\n2\r\n1${ctrl_z}\r\n3\r\n" "" "fails: EINOUTERROR : Invalid input")
 file(REMOVE_RECURSE "${PREFIX}")
 
 find_program(MAN man)
 find_program(GROFF groff)
-if(MAN AND GROFF)
-  execute_process(COMMAND "${MAN}" --warnings -l "${MAN_PAGE}"
-                  RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
-  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "" OR NOT page MATCHES "EXIT STATUS")
-    message(FATAL_ERROR "man -l ${MAN_PAGE} failed (${result}):\n${warnings}")
-  endif()
-else()
-  message(STATUS "man or groff not found: rendering not checked")
+find_program(COL col)
+if(NOT MAN OR NOT GROFF OR NOT COL)
+  message(STATUS "man, groff or col not found: the page's rendering and recipes not checked")
+  return()
 endif()
+execute_process(COMMAND "${MAN}" --warnings -l "${MAN_PAGE}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+if(NOT result EQUAL 0 OR NOT warnings STREQUAL "" OR NOT page MATCHES "EXIT STATUS")
+  message(FATAL_ERROR "man -l ${MAN_PAGE} failed (${result}):\n${warnings}")
+endif()
+
+# The recipes as a reader copies them from a UTF-8 terminal.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LANG=C.UTF-8 MANWIDTH=100 "${MAN}" -l "${MAN_PAGE}"
+                COMMAND "${COL}" -bx OUTPUT_VARIABLE page)
+function(page_command pattern variable)
+  string(REGEX MATCH "${pattern}" found "${page}")
+  if(found STREQUAL "")
+    message(FATAL_ERROR "the manual page shows no command matching ${pattern}")
+  endif()
+  set(${variable} "${found}" PARENT_SCOPE)
+endfunction()
+function(run_in_work command expected)
+  execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY "${work}"
+                  RESULT_VARIABLE status OUTPUT_FILE "${work}/output" ERROR_VARIABLE errors)
+  read_bytes("${work}/output" output)
+  if(NOT status EQUAL 0 OR NOT errors STREQUAL "" OR NOT output STREQUAL expected)
+    message(FATAL_ERROR "${command}\nexpected \"${expected}\", got status ${status}:\n${output}${errors}")
+  endif()
+endfunction()
+page_command("printf '3 5[^']*' > kelb\\.in" write_example)
+page_command("awk 'BEGIN { RS[^']*re = [^']*' kelb\\.in" find_line)
+page_command("awk 'BEGIN { RS[^']*n\\+\\+[^']*' kelb\\.in" count_items)
+page_command("sed -i '1s/[^']*' kelb\\.in" remove_mark)
+
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+run_in_work("${write_example}" "")
+read_bytes("${work}/kelb.in" written)
+if(NOT written STREQUAL example)
+  message(FATAL_ERROR "the page's printf writes \"${written}\", not the worked example")
+endif()
+# Line 1 with a byte-order mark, a bad item on line 4 and another after an
+# empty line, with every kind of line end.
+file(WRITE "${work}/kelb.in" "${byte_order_mark}4 9\r\n2\n\$1F\r1.5\r\n\r\n&7\n%102 x\n-3 l\n")
+run_in_work("${find_line}" "1: ${byte_order_mark}4 9\n4: 1.5\n7: %102 x\n")
+run_in_work("${count_items}" "6\n")
+run_in_work("${remove_mark}" "")
+run_in_work("${find_line}" "4: 1.5\n7: %102 x\n")
+file(REMOVE_RECURSE "${work}")

@@ -1,7 +1,10 @@
 // Entered exactly as kelb is, runs the start-up list and then faults as its
 // first argument asks, so that the tests see how each kind of fault ends.
 //
-//   probe_fault <fault> [record-fpu]
+//   probe_fault <fault> [record-fpu | pending-io | no-descriptor-free]
+//
+// no-descriptor-free lowers the descriptor limit to the three standard
+// descriptors before the process entry, so that /proc cannot be read there.
 //
 // record-fpu writes fpu.txt: the x87 control word the routine was entered
 // with, and the control and status words at the moment the run-time error is
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "driver/process_entry.h"
@@ -35,6 +39,7 @@ void divideIntegerByZero();
 void divideX87ByZero();
 void executeIllegalInstruction();
 void executePrivilegedInstruction();
+void stepWithTrapFlag();
 }
 
 __asm__(R"(
@@ -94,6 +99,17 @@ executeIllegalInstruction_fault:
 executePrivilegedInstruction_fault:
         hlt
         endFaulting executePrivilegedInstruction
+
+        # Sets the trap flag: the processor traps once the instruction after
+        # popfq has run, with the instruction pointer at the label.
+        faulting stepWithTrapFlag
+        pushfq
+        orq     $0x100, (%rsp)
+        popfq
+        nop
+stepWithTrapFlag_fault:
+        nop
+        endFaulting stepWithTrapFlag
         .popsection
 )");
 
@@ -187,6 +203,7 @@ constexpr FaultMode modes[] = {
     {"stack-overflow", recurse},
     {"illegal-instruction", executeIllegalInstruction},
     {"privileged-instruction", executePrivilegedInstruction},
+    {"single-step", stepWithTrapFlag},
     {"second-thread", faultOnSecondThread},
     {"wait-for-signal", waitForSignal},
 };
@@ -212,5 +229,9 @@ void probeRoutine() {
 int main(int argc, char** argv) {
   argumentCount = argc;
   arguments = argv;
+  if (argc > 2 && std::strcmp(argv[2], "no-descriptor-free") == 0) {
+    const struct rlimit standardOnly {3, 3};
+    if (::setrlimit(RLIMIT_NOFILE, &standardOnly) != 0) return 127;
+  }
   kelb::processEntry(probeRoutine);
 }

@@ -76,6 +76,17 @@ inline WriteCounters threadWriteCounters() {
   return counters;
 }
 
+// Read calls made by the calling thread so far, as the kernel counts them
+// (the reads of this question among them).
+inline long threadReadCalls() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
 // Whether another open file description could take the exclusive lock that a
 // file opened without sharing holds.
 inline bool lockedElsewhere(const std::string& file) {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "driver/cost_tables.h"
 #include "driver/item_pass.h"
 #include "driver/item_pass_targets.h"
+#include "item_pass_target_fixture.h"
 
 namespace kelb {
 namespace {
@@ -74,10 +75,8 @@ void applyOneByOne(Tables& tables, const std::vector<std::int32_t>& values) {
 
 // Each supported kernel, reached through applyItem and applyItemPair as the
 // driver reaches it.
-class EachKernel : public testing::TestWithParam<std::string> {
+class EachKernel : public ForcedItemPassTarget {
  protected:
-  void SetUp() override { ASSERT_TRUE(forceItemPassTarget(GetParam())); }
-  void TearDown() override { forceItemPassTarget(supportedItemPassTargets().front().name); }
 
   // One pass (one item, or a pair from item j) on random tables, against the
   // plain pass item by item; nothing above the last item's entry may change.
@@ -163,14 +162,7 @@ TEST_P(EachKernel, GivesTheKnownTables) {
   }
 }
 
-std::vector<std::string> supportedNames() {
-  std::vector<std::string> names;
-  for (const auto& target : supportedItemPassTargets()) names.emplace_back(target.name);
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Supported, EachKernel, testing::ValuesIn(supportedNames()),
-                         [](const auto& info) { return info.param; });
+KELB_FOR_EACH_ITEM_PASS_TARGET(EachKernel);
 
 TEST(ItemPassTargets, RefuseAKernelThatIsNotThere) {
   EXPECT_FALSE(forceItemPassTarget("none"));

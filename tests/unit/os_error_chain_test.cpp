@@ -1,9 +1,15 @@
 // OS errors that no real condition on this machine produces (a write-protected
-// medium, a device fault, an error number the layer never returns), followed
-// from errno through the platform layer's table and mapOsError to the report.
+// medium, a device fault, an error number the layer never returns), made to
+// happen at one exact system call, or taken as a Windows number that no call
+// here gives, and followed through the platform layer's table and mapOsError
+// to the report.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,22 +19,30 @@
 #include "failure/startup.h"
 #include "platform/posix/error_translation.h"
 #include "platform/process_services.h"
+#include "support/temp_dir.h"
+#include "textio/integer_reader.h"
 #include "textio/io_result.h"
 #include "textio/standard_channels.h"
 #include "textio/text_channel.h"
+#include "textio/text_writer.h"
+#include "unit/injected_calls.h"
 
 namespace kelb {
 namespace {
 
+namespace fs = std::filesystem;
 using platform::OsCall;
+using test::InjectedCalls;
+using test::SystemCalls;
 
 TEST(WindowsErrorFromErrno, FollowsTheTableForEveryCall) {
   const std::pair<int, platform::DWORD> table[] = {
       {ENOENT, 2},        {ENOTDIR, 3}, {EACCES, 5},  {EPERM, 5},  {EISDIR, 5},  {EWOULDBLOCK, 32},
       {EBUSY, 32},        {ETXTBSY, 32}, {EMFILE, 4}, {ENFILE, 4}, {EBADF, 6},   {EROFS, 19},
       {ENOSPC, 112},      {EFBIG, 112}, {EDQUOT, 112}, {EPIPE, 232}, {ENAMETOOLONG, 206},
+      {ELOOP, 1921},
       // Anything else is a general failure.
-      {ELOOP, 31},        {EINVAL, 31}, {ENXIO, 31},  {EOVERFLOW, 31}, {0, 31},
+      {EINVAL, 31},       {ENXIO, 31},  {EOVERFLOW, 31}, {0, 31},
   };
   for (const OsCall call : {OsCall::Open, OsCall::Read, OsCall::Write, OsCall::Other})
     for (const auto& [error, windows] : table)
@@ -84,7 +98,7 @@ struct ChildReport {
   int exitCode = -1;
 };
 
-ChildReport reportOf(void (*fail)()) {
+ChildReport reportOf(const std::function<void()>& fail) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
   const pid_t pid = ::fork();
@@ -121,11 +135,38 @@ std::string lineOf(const std::string& text, int index) {
   return end == std::string::npos ? "<unterminated>" : text.substr(start, end - start);
 }
 
-template <int Error, OsCall Call>
-void failWithErrno() {
-  setLastOsError(platform::windowsErrorFromErrno(Error, Call));
-  mapOsError();
-  CHECK_IO();
+// The channel statements a row can make fail, on the files of a temp dir:
+// kelb.in holds "1 2" and kelb.out an older output.
+enum class Statement { OpenRead, Read, OpenWrite, CloseWithNothingPending, CloseWithBytesPending };
+
+// In the child: the first call of one system call during the statement fails
+// with the errno, and the statement is checked as the driver checks it.
+template <auto Entry>
+std::function<void()> failing(int error, Statement statement, const test::TempDir& dir) {
+  return [=, path = dir.path()] {
+    TextChannel channel;
+    const bool reading = statement == Statement::OpenRead || statement == Statement::Read;
+    assignName(channel, (path / (reading ? "kelb.in" : "kelb.out")).string());
+    const bool failsInTheOpen = statement == Statement::OpenRead || statement == Statement::OpenWrite;
+    std::optional<InjectedCalls<Entry>> injected;
+    const auto inject = [&injected, error] {
+      injected.emplace(std::map<int, test::Outcome>{{1, test::failWith(error)}});
+    };
+    if (failsInTheOpen) inject();
+    if (reading)
+      openRead(channel);
+    else
+      openWrite(channel);
+    CHECK_IO();
+    if (statement == Statement::CloseWithBytesPending) writeInteger(channel, 5, 0);
+    if (!failsInTheOpen) inject();
+    // skipLine keeps a failed refill's code; readInteger would put 106 over it.
+    if (statement == Statement::Read)
+      skipLine(channel);
+    else
+      closeChannel(channel);
+    CHECK_IO();
+  };
 }
 
 template <std::uint32_t OsError>
@@ -136,25 +177,47 @@ void failWithOsError() {
 }
 
 TEST(OsErrorChain, ReachesLineTwoOfTheReport) {
+  using S = Statement;
+  const test::TempDir dir;
   const struct {
     const char* what;
-    void (*fail)();
+    std::function<void()> fail;
     std::string_view line2;
   } cases[] = {
-      {"EROFS on open", failWithErrno<EROFS, OsCall::Open>, "EXCEPTION : Unknown Run-Time error : 150"},
-      {"EIO on write", failWithErrno<EIO, OsCall::Write>, "EXCEPTION : Unknown Run-Time error : 160"},
-      {"EIO on read", failWithErrno<EIO, OsCall::Read>, "EXCEPTION : Unknown Run-Time error : 161"},
-      {"unlisted errno", failWithErrno<ELOOP, OsCall::Open>, "EXCEPTION : Unknown Run-Time error : 162"},
-      {"lock held", failWithErrno<EWOULDBLOCK, OsCall::Open>, "EINOUTERROR : Access denied"},
+      {"EROFS on open", failing<&SystemCalls::open>(EROFS, S::OpenWrite, dir),
+       "EXCEPTION : Unknown Run-Time error : 150"},
+      {"EIO on write", failing<&SystemCalls::write>(EIO, S::CloseWithNothingPending, dir),
+       "EXCEPTION : Unknown Run-Time error : 160"},
+      {"EIO on read", failing<&SystemCalls::read>(EIO, S::Read, dir),
+       "EXCEPTION : Unknown Run-Time error : 161"},
+      {"unlisted errno", failing<&SystemCalls::open>(ENXIO, S::OpenRead, dir),
+       "EXCEPTION : Unknown Run-Time error : 162"},
+      {"ELOOP", failing<&SystemCalls::open>(ELOOP, S::OpenRead, dir),
+       "EXCEPTION : Unknown Run-Time error : 1921"},
+      {"lock held", failing<&SystemCalls::flock>(EWOULDBLOCK, S::OpenRead, dir),
+       "EINOUTERROR : Access denied"},
       // 206 is both the Windows number for a name too long and a code with a
       // row of its own; the number passes through unchanged and takes that row.
-      {"ENAMETOOLONG", failWithErrno<ENAMETOOLONG, OsCall::Open>, "EOVERFLOW : Floating point underflow"},
-      {"EMFILE", failWithErrno<EMFILE, OsCall::Open>, "EINOUTERROR : Too many open files"},
-      {"EBADF", failWithErrno<EBADF, OsCall::Write>, "EINOUTERROR : Invalid file handle"},
+      {"ENAMETOOLONG", failing<&SystemCalls::open>(ENAMETOOLONG, S::OpenRead, dir),
+       "EOVERFLOW : Floating point underflow"},
+      {"EMFILE", failing<&SystemCalls::open>(EMFILE, S::OpenRead, dir),
+       "EINOUTERROR : Too many open files"},
+      {"EBADF", failing<&SystemCalls::write>(EBADF, S::CloseWithNothingPending, dir),
+       "EINOUTERROR : Invalid file handle"},
+      {"EIO on fstat", failing<&SystemCalls::fstat>(EIO, S::OpenRead, dir),
+       "EXCEPTION : Unknown Run-Time error : 161"},
+      {"EIO on ftruncate", failing<&SystemCalls::ftruncate>(EIO, S::OpenWrite, dir),
+       "EXCEPTION : Unknown Run-Time error : 160"},
+      {"ENOSPC, nothing pending", failing<&SystemCalls::write>(ENOSPC, S::CloseWithNothingPending, dir),
+       "EXCEPTION : Unknown Run-Time error : 112"},
+      {"ENOSPC, bytes pending", failing<&SystemCalls::write>(ENOSPC, S::CloseWithBytesPending, dir),
+       "EINOUTERROR : Disk Full"},
       {"OS error 53", failWithOsError<53>, "EXCEPTION : Unknown Run-Time error : 053"},
       {"OS error 65536 + 53", failWithOsError<65536 + 53>, "EXCEPTION : Unknown Run-Time error : 053"},
   };
   for (const auto& row : cases) {
+    test::writeFile(dir / "kelb.in", "1 2");
+    test::writeFile(dir / "kelb.out", "an older output");
     const ChildReport report = reportOf(row.fail);
     EXPECT_EQ(report.exitCode, 217) << row.what;
     EXPECT_EQ(lineOf(report.out, 1), row.line2) << row.what << "\n" << report.out;

@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <new>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "textio/integer_reader.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
+#include "unit/injected_calls.h"
 
 namespace kelb::test {
 namespace {
@@ -324,6 +333,122 @@ TEST_F(ChannelTest, MissingDirectoryOnThePathGivesCode3) {
   EXPECT_FALSE(fs::exists(dir / "nodir"));
 }
 
+// A dangling link names the path the OS resolved: a missing directory on the
+// way to its target is code 3, only a missing last name is 2.
+TEST_F(ChannelTest, DanglingLinkGivesTheCodeOfThePathItLeadsTo) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    Op op;
+    std::uint16_t code;
+  } rows[] = {
+      {"into a missing directory", {{"link", "nodir/x"}}, Op::OpenRead, run_error::INVALID_FILENAME},
+      {"into a missing directory", {{"link", "nodir/x"}}, Op::OpenWrite, run_error::INVALID_FILENAME},
+      {"to a missing file", {{"link", "x"}}, Op::OpenRead, run_error::FILE_NOT_FOUND},
+      {"absolute, into a missing directory", {{"link", "/nonexistent-kelb-dir/x"}}, Op::OpenRead,
+       run_error::INVALID_FILENAME},
+      {"to a link into a missing directory", {{"link", "second"}, {"second", "sub/nodir/x"}}, Op::OpenRead,
+       run_error::INVALID_FILENAME},
+      {"through a directory to a missing file", {{"link", "sub/x"}}, Op::OpenRead, run_error::FILE_NOT_FOUND},
+      {"to a link to a missing file", {{"link", "sub/second"}, {"sub/second", "x"}}, Op::OpenRead,
+       run_error::FILE_NOT_FOUND},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " + " + name(row.op));
+    TempDir rowDir;
+    fs::create_directory(rowDir / "sub");
+    for (const auto& [link, target] : row.links) fs::create_symlink(target, rowDir / link);
+    assignName(channel, (rowDir / "link").string());
+    if (row.op == Op::OpenRead) openRead(channel);
+    else openWrite(channel);
+    EXPECT_EQ(ioResult(), row.code);
+    EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    clearIoResult();
+    EXPECT_FALSE(fs::exists(rowDir / "nodir"));
+  }
+}
+
+// The root directory always exists: a missing file there is code 2, with
+// either separator.
+TEST_F(ChannelTest, MissingFileInTheRootDirectoryGivesCode2) {
+  const std::string missing = "kelb-missing-" + std::to_string(::getpid());
+  ASSERT_FALSE(fs::exists(fs::symlink_status("/" + missing)));
+  for (const std::string& name : {"/" + missing, "\\" + missing}) {
+    SCOPED_TRACE(name);
+    assignName(channel, name);
+    openRead(channel);
+    EXPECT_EQ(ioResult(), run_error::FILE_NOT_FOUND);
+    clearIoResult();
+  }
+}
+
+// With standard input closed, a file opens on descriptor 0; below a limit of
+// three descriptors there is no room to move it above 2.
+TEST_F(ChannelTest, NoRoomAboveTheStandardDescriptorsIsTooManyOpenFiles) {
+  writeFile(dir / "kelb.in", "1");
+  const int savedInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  ASSERT_GE(savedInput, 0);
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  ::close(STDIN_FILENO);
+  struct rlimit three = saved;
+  three.rlim_cur = 3;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &three), 0);
+
+  assignName(channel, path("kelb.in"));
+  openRead(channel);
+  const std::uint16_t code = ioResult();
+  const bool leftOpen = descriptorOpen(STDIN_FILENO);
+
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  ::dup2(savedInput, STDIN_FILENO);
+  ::close(savedInput);
+  EXPECT_EQ(code, run_error::TOO_MANY_OPEN_FILES);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  EXPECT_FALSE(leftOpen) << "the file stays open on descriptor 0";
+  EXPECT_FALSE(lockedElsewhere(path("kelb.in")));
+}
+
+// A terminal gives what has been typed, and a refill takes what one read
+// returns instead of waiting for a full buffer. Should it read again, the
+// terminal's other side goes away after a while, so the test ends either way.
+TEST_F(ChannelTest, RefillFromACharacterDeviceTakesExactlyOneRead) {
+  int master = -1, slave = -1;
+  struct termios raw {};
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+  const std::string slavePath = ::ttyname(slave);
+  ASSERT_EQ(::write(master, "1 5\r\n", 5), 5);
+
+  assignName(channel, slavePath);
+  openRead(channel);
+  ASSERT_EQ(ioResult(), 0);
+  ASSERT_GE(threadReadCalls(), 0) << "no read accounting in /proc/thread-self/io";
+  std::promise<void> refilled;
+  std::thread watchdog([&master, done = refilled.get_future()] {
+    if (done.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+      ::close(master);
+      master = -1;
+    }
+  });
+  // Asking the kernel takes reads of its own.
+  const long asked = threadReadCalls();
+  const long readsBefore = threadReadCalls();
+  refillBuffer(channel);
+  const long reads = threadReadCalls() - readsBefore - (readsBefore - asked);
+  refilled.set_value();
+  watchdog.join();
+
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(channel.bufferPos, 0);
+  EXPECT_EQ(std::string(channel.buffer, channel.buffer + channel.bufferEnd), "1 5\r\n");
+  closeChannel(channel);
+  EXPECT_TRUE(descriptorOpen(slave));
+  ::close(slave);
+  if (master >= 0) ::close(master);
+}
+
 TEST_F(ChannelTest, OpenWriteTruncatesAnExistingFileAtOnce) {
   writeFile(dir / "kelb.out", "an older output that is longer");
   openOutput();
@@ -419,6 +544,58 @@ TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
   EXPECT_TRUE(descriptorOpen(device));
 
   for (const int fd : {input[0], output[0], output[1], device}) ::close(fd);
+}
+
+// refillBuffer and the close against the read and close system calls, made to
+// come back short, be interrupted or fail at one exact call.
+TEST_F(ChannelTest, RefillFromAFileGoesOnThroughShortReadsUntilTheBufferIsFull) {
+  openInput(std::string(300, '7'));
+  InjectedCalls<&SystemCalls::read> read({{1, shortTo(100)}, {2, failWith(EINTR)}, {3, shortTo(1)}});
+  refillBuffer(channel);
+  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(channel.bufferEnd, 256);
+  EXPECT_EQ(read.calls(), 4) << "100 bytes, an interruption, 1 byte, then the other 155";
+}
+
+TEST_F(ChannelTest, RefillFromACharacterDeviceTakesWhatOneReadGives) {
+  assignName(channel, "/dev/zero");
+  openRead(channel);
+  ASSERT_EQ(ioResult(), 0);
+  const platform::Handle device = channel.handle;
+  {
+    InjectedCalls<&SystemCalls::read> read({{1, shortTo(10)}});
+    refillBuffer(channel);
+    EXPECT_EQ(read.calls(), 1);
+  }
+  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(channel.bufferEnd, 10);
+  closeChannel(channel);
+  ::close(static_cast<int>(device));
+}
+
+TEST_F(ChannelTest, FailedReadKeepsTheBytesItGotAndGivesItsCode) {
+  openInput("12 34 56");
+  InjectedCalls<&SystemCalls::read> read({{1, shortTo(3)}, {2, failWith(EIO)}});
+  refillBuffer(channel);
+  EXPECT_EQ(ioResult(), 161) << "the read fault, moved up among the device errors";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(channel.buffer), static_cast<std::size_t>(channel.bufferEnd)),
+            "12 ");
+  EXPECT_EQ(channel.bufferPos, 0);
+}
+
+TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
+  openOutput();
+  writeInteger(channel, 5, 0);
+  const platform::Handle handle = channel.handle;
+  {
+    InjectedCalls<&SystemCalls::close> close({{1, failWith(EIO)}});
+    closeChannel(channel);
+  }
+  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(readFile(dir / "kelb.out"), "5");
+  ::close(static_cast<int>(handle));
 }
 
 }  // namespace

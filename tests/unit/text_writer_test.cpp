@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
+#include "unit/injected_calls.h"
 
 namespace kelb::test {
 namespace {
@@ -193,6 +195,82 @@ TEST_F(TextWriter, PendingCodeWritesNothing) {
   EXPECT_EQ(channel.bufferPos, 2);
   clearIoResult();
   EXPECT_EQ(closeAndRead(), "ab");
+}
+
+// The flush loop against the write system call, made to come back short, be
+// interrupted or fail at one exact call.
+class FlushedWrites : public TextWriter {
+ protected:
+  void writeTwoLines() {
+    writeInteger(channel, 3, 0);
+    writeLineEnd(channel);
+    writeInteger(channel, 12, 0);
+    writeLineEnd(channel);
+  }
+};
+
+TEST_F(FlushedWrites, TheCloseMakesExactlyOneWriteEvenWithNothingPending) {
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "bytes pending" : "nothing pending");
+    openOutput();
+    InjectedCalls<&SystemCalls::write> write;
+    if (pending) writeTwoLines();
+    EXPECT_EQ(write.calls(), 0) << "nothing reaches the OS before the close";
+    EXPECT_EQ(closeAndRead(), pending ? "3\r\n12\r\n" : "");
+    EXPECT_EQ(write.calls(), 1);
+  }
+}
+
+TEST_F(FlushedWrites, ShortAndInterruptedWritesGoOnUntilEveryByteIsOut) {
+  openOutput();
+  writeTwoLines();
+  InjectedCalls<&SystemCalls::write> write({{1, shortTo(3)}, {2, failWith(EINTR)}, {3, shortTo(1)}});
+  EXPECT_EQ(closeAndRead(), "3\r\n12\r\n");
+  EXPECT_EQ(write.calls(), 4) << "3 bytes, an interruption, 1 byte, then the last 3";
+}
+
+TEST_F(FlushedWrites, LostBytesGive101WhateverTheWriteSaid) {
+  const struct {
+    const char* what;
+    std::map<int, Outcome> outcomes;
+    std::string reached;  // what is in the file afterwards
+  } rows[] = {
+      {"no room", {{1, failWith(ENOSPC)}}, ""},
+      {"device fault", {{1, failWith(EIO)}}, ""},
+      {"reader gone", {{1, failWith(EPIPE)}}, ""},
+      {"bad handle", {{1, failWith(EBADF)}}, ""},
+      {"no progress", {{1, shortTo(0)}}, ""},
+      {"room for a part", {{1, shortTo(3)}, {2, failWith(ENOSPC)}}, "3\r\n"},
+      {"a part, then no progress", {{1, shortTo(3)}, {2, shortTo(0)}}, "3\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    openOutput();
+    writeTwoLines();
+    {
+      InjectedCalls<&SystemCalls::write> write(row.outcomes);
+      closeChannel(channel);
+    }
+    EXPECT_EQ(ioResult(), run_error::DISK_FULL);
+    EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    EXPECT_EQ(channel.bufferPos, 0);
+    EXPECT_EQ(readFile(dir / "kelb.out"), row.reached);
+    clearIoResult();
+  }
+}
+
+TEST_F(FlushedWrites, WithNothingPendingTheWritesOwnErrorStands) {
+  const std::pair<int, std::uint16_t> rows[] = {{ENOSPC, 112}, {EIO, 160}, {EPIPE, 232}, {EBADF, run_error::INVALID_FILE_HANDLE}};
+  for (const auto& [error, code] : rows) {
+    openOutput();
+    {
+      InjectedCalls<&SystemCalls::write> write({{1, failWith(error)}});
+      closeChannel(channel);
+    }
+    EXPECT_EQ(ioResult(), code) << error;
+    EXPECT_EQ(channel.mode, ChannelMode::Closed) << error;
+    clearIoResult();
+  }
 }
 
 class FullDevice : public ChannelTest {

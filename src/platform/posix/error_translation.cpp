@@ -24,6 +24,7 @@ DWORD windowsErrorFromErrno(int error, OsCall call) {
     case EPIPE:        return ERROR_NO_DATA;
     case EIO:          return call == OsCall::Write ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ELOOP:        return ERROR_CANT_RESOLVE_FILENAME;
     default:           return ERROR_GEN_FAILURE;
   }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -19,9 +20,16 @@ constexpr int faultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP};
 // 8 KiB alternate stacks have been seen to overflow too.
 constexpr std::size_t MIN_ALTERNATE_STACK = 64 * 1024;
 
+constexpr greg_t EFLAGS_TRAP_FLAG = 0x100;
+
 std::atomic<TopLevelExceptionFilter> installedFilter{nullptr};
 std::uintptr_t pageSize = 4096;
 bool alternateStackReady = false;
+
+// What each fault signal did before the filter took it over: given back when
+// the filter is removed, and to a signal the filter declines.
+struct sigaction previousActions[std::size(faultSignals)];
+bool handlersInstalled = false;
 
 void createAlternateStack() {
   if (alternateStackReady) return;
@@ -42,17 +50,15 @@ void createAlternateStack() {
   alternateStackReady = true;
 }
 
-void restoreDefault(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
+void restorePrevious(int signal) {
+  for (std::size_t i = 0; i < std::size(faultSignals); ++i)
+    if (faultSignals[i] == signal) ::sigaction(signal, &previousActions[i], nullptr);
 }
 
-// The signal stays blocked until the handler returns, so the process ends by
-// it right then, with the default action.
+// The signal stays blocked until the handler returns, and then gets the
+// previous disposition's treatment: by default, the process ends by it.
 void decline(int signal) {
-  restoreDefault(signal);
+  restorePrevious(signal);
   ::raise(signal);
 }
 
@@ -65,6 +71,9 @@ void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   const DWORD code = exceptionCodeFromSignal(signal, info->si_code, overflowing);
   const TopLevelExceptionFilter filter = installedFilter.load(std::memory_order_relaxed);
   if (code == 0 || filter == nullptr) return decline(signal);
+  // Windows delivers a single-step exception with the trap flag cleared; kept,
+  // it would trap again at the first instruction the thread resumes with.
+  if (code == EXCEPTION_SINGLE_STEP) registers[REG_EFL] &= ~EFLAGS_TRAP_FLAG;
 
   ExceptionRecord record{code, reinterpret_cast<const void*>(registers[REG_RIP])};
   Context context{static_cast<std::uintptr_t>(registers[REG_RIP]), static_cast<std::uintptr_t>(registers[REG_RSP]),
@@ -83,7 +92,9 @@ void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter) {
   const TopLevelExceptionFilter previous = installedFilter.exchange(filter);
   if (filter == nullptr) {
-    for (int signal : faultSignals) restoreDefault(signal);
+    if (handlersInstalled)
+      for (int signal : faultSignals) restorePrevious(signal);
+    handlersInstalled = false;
     return previous;
   }
   createAlternateStack();
@@ -92,7 +103,11 @@ TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filt
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   // A fault inside the handler then ends the process at once.
   sigfillset(&action.sa_mask);
-  for (int signal : faultSignals) ::sigaction(signal, &action, nullptr);
+  // Only the first install finds the dispositions to keep; a later one would
+  // find the filter's own handler.
+  for (std::size_t i = 0; i < std::size(faultSignals); ++i)
+    ::sigaction(faultSignals[i], &action, handlersInstalled ? nullptr : &previousActions[i]);
+  handlersInstalled = true;
   return previous;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/posix/error_translation.h"
+#include "platform/posix/system_calls.h"
 
 namespace kelb::platform {
 namespace {
@@ -19,31 +20,55 @@ void fail(DWORD windowsError) { lastError = windowsError; }
 
 void failWithErrno(int error, OsCall call) { fail(windowsErrorFromErrno(error, call)); }
 
-// Windows reports a missing directory on the path as its own error.
-DWORD missingEntryError(const char* path) {
+// The kernel gives up on a path after this many links.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+// Whether the directory part of a path exists; a path without one lies in
+// the current directory.
+bool directoryExists(const char* path) {
   const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return ERROR_FILE_NOT_FOUND;
+  if (slash == nullptr) return true;
   char directory[PATH_MAX];
   const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-  if (length >= sizeof directory) return ERROR_PATH_NOT_FOUND;
   std::memcpy(directory, path, length);
   directory[length] = '\0';
   struct stat info {};
-  if (::stat(directory, &info) != 0 || !S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return ::stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Windows reports a missing directory on the path as its own error. For a
+// dangling link that is the path the link leads to.
+DWORD missingEntryError(const char* path) {
+  char resolved[PATH_MAX];
+  const std::size_t pathLength = std::strlen(path);
+  if (pathLength >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
+  std::memcpy(resolved, path, pathLength + 1);
+  for (int links = 0; links <= MAX_LINKS_FOLLOWED; ++links) {
+    if (!directoryExists(resolved)) return ERROR_PATH_NOT_FOUND;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(resolved, target, sizeof target - 1);
+    if (length < 0) return ERROR_FILE_NOT_FOUND;
+    target[length] = '\0';
+    // A relative target starts from the link's own directory.
+    const char* slash = std::strrchr(resolved, '/');
+    const std::size_t keep = target[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - resolved) + 1;
+    if (keep + static_cast<std::size_t>(length) >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
+    std::memcpy(resolved + keep, target, static_cast<std::size_t>(length) + 1);
+  }
   return ERROR_FILE_NOT_FOUND;
 }
 
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::open(path, flags | O_NOCTTY, mode);
+    fd = systemCalls.open.current(path, flags | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 void closeQuietly(int fd) {
   const int savedErrno = errno;
-  ::close(fd);
+  systemCalls.close.current(fd);
   errno = savedErrno;
 }
 
@@ -55,6 +80,9 @@ int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
     return fd;
   }
   const int moved = ::fcntl(fd, inheritHandle ? F_DUPFD : F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  // EINVAL: the descriptor limit leaves no room above 2, a shortage of
+  // descriptors like any other.
+  if (moved < 0 && errno == EINVAL) errno = EMFILE;
   closeQuietly(fd);
   return moved;
 }
@@ -62,7 +90,7 @@ int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
 bool lockExclusively(int fd) {
   int result;
   do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
+    result = systemCalls.flock.current(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }
@@ -123,14 +151,14 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   }
 
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (systemCalls.fstat.current(fd, &info) != 0) {
     failWithErrno(errno, OsCall::Open);
     closeQuietly(fd);
     return INVALID_HANDLE_VALUE;
   }
   if (S_ISDIR(info.st_mode) || (!created && creationDisposition == CREATE_ALWAYS && isReadOnly(info))) {
     fail(ERROR_ACCESS_DENIED);
-    ::close(fd);
+    systemCalls.close.current(fd);
     return INVALID_HANDLE_VALUE;
   }
   if (S_ISREG(info.st_mode)) {
@@ -139,7 +167,8 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
       closeQuietly(fd);
       return INVALID_HANDLE_VALUE;
     }
-    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 &&
+        systemCalls.ftruncate.current(fd, 0) != 0) {
       failWithErrno(errno, OsCall::Write);
       closeQuietly(fd);
       return INVALID_HANDLE_VALUE;
@@ -148,12 +177,10 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   return fd;
 }
 
-namespace {
-
-bool readDescriptor(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
+bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
   ssize_t count;
   do {
-    count = ::read(static_cast<int>(handle), buffer, bytesToRead);
+    count = systemCalls.read.current(static_cast<int>(handle), buffer, bytesToRead);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     *bytesRead = 0;
@@ -164,18 +191,10 @@ bool readDescriptor(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytes
   return true;
 }
 
-}  // namespace
-
-ReadFileCall readFileCall = readDescriptor;
-
-bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  return readFileCall(handle, buffer, bytesToRead, bytesRead);
-}
-
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {
   ssize_t count;
   do {
-    count = ::write(static_cast<int>(handle), buffer, bytesToWrite);
+    count = systemCalls.write.current(static_cast<int>(handle), buffer, bytesToWrite);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     *bytesWritten = 0;
@@ -188,14 +207,14 @@ bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* byt
 
 bool CloseHandle(Handle handle) {
   // Retrying close after EINTR could close a descriptor reused meanwhile.
-  if (::close(static_cast<int>(handle)) == 0) return true;
+  if (systemCalls.close.current(static_cast<int>(handle)) == 0) return true;
   failWithErrno(errno, OsCall::Other);
   return false;
 }
 
 DWORD GetFileType(Handle handle) {
   struct stat info {};
-  if (handle < 0 || ::fstat(static_cast<int>(handle), &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (handle < 0 || systemCalls.fstat.current(static_cast<int>(handle), &info) != 0) return FILE_TYPE_UNKNOWN;
   if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
   return FILE_TYPE_DISK;

@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/posix/main_stack_bounds.h"
+
 namespace kelb::platform {
 namespace {
 
@@ -25,7 +27,12 @@ void ExitProcess(DWORD exitCode) { ::_exit(static_cast<int>(exitCode & 0xFFu)); 
 void recordStackSegment() {
   recordedThread = currentThread();
   pthread_attr_t attributes;
-  if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return;
+  if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) {
+    // The C library reads the main thread's stack from /proc, which may be
+    // missing or out of reach.
+    recordedBounds = mainStackFromArgumentBlock();
+    return;
+  }
   void* address = nullptr;
   std::size_t size = 0;
   if (::pthread_attr_getstack(&attributes, &address, &size) == 0) {

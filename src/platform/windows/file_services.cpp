@@ -9,13 +9,6 @@ namespace {
 
 HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
-bool readNative(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  ::DWORD count = 0;
-  const BOOL done = ::ReadFile(native(handle), buffer, bytesToRead, &count, nullptr);
-  *bytesRead = count;
-  return done != FALSE;
-}
-
 }  // namespace
 
 // Share mode 0 and the read-only attribute are Windows' own: nothing to add.
@@ -30,10 +23,11 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   return reinterpret_cast<Handle>(handle);
 }
 
-ReadFileCall readFileCall = readNative;
-
 bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  return readFileCall(handle, buffer, bytesToRead, bytesRead);
+  ::DWORD count = 0;
+  const BOOL done = ::ReadFile(native(handle), buffer, bytesToRead, &count, nullptr);
+  *bytesRead = count;
+  return done != FALSE;
 }
 
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {

@@ -61,9 +61,17 @@ TEST(WindowsImage, HoldsTheWindowsBackendOnly) {
 // fault on half of the calls. The AVX2 kernels may touch the stack only with
 // unaligned moves.
 TEST(WindowsImage, Avx2KernelsUseNoAlignedStackAccess) {
-  for (const char* kernel : {"_ZN4kelb13applyItemAvx2EPiS0_ii", "_ZN4kelb17applyItemPairAvx2EPiS0_iii"}) {
+  // Every kernel function of the AVX2 file: kelb::applyItem...Avx2(...).
+  std::vector<std::string> kernels;
+  std::istringstream symbols(toolOutput(KELB_BINUTILS_PREFIX "nm", {"--defined-only", KELB_BINARY}));
+  for (std::string address, type, name; symbols >> address >> type >> name;)
+    if (name.find("kelb") != std::string::npos && name.find("applyItem") != std::string::npos &&
+        name.find("Avx2") != std::string::npos)
+      kernels.push_back(name);
+  ASSERT_GE(kernels.size(), 2u) << "no AVX2 kernels in kelb.exe";
+  for (const std::string& kernel : kernels) {
     const std::string code = toolOutput(KELB_BINUTILS_PREFIX "objdump",
-                                        {"-d", "--no-show-raw-insn", "--disassemble=" + linkerName(kernel), KELB_BINARY});
+                                        {"-d", "--no-show-raw-insn", "--disassemble=" + kernel, KELB_BINARY});
     ASSERT_NE(code.find("ymm"), std::string::npos) << kernel << " holds no AVX code";
     std::istringstream lines(code);
     for (std::string line; std::getline(lines, line);) {

@@ -1,0 +1,34 @@
+# Packages made by CPack from the install rules: `cpack --preset release`.
+set(KELB_PACKAGE_CONTACT "kelb maintainers <kelb-maintainers@example.org>"
+    CACHE STRING "Maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME kelb)
+set(CPACK_PACKAGE_VENDOR "the kelb developers")
+set(CPACK_PACKAGE_CONTACT "${KELB_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the most items within a cost limit")
+set(CPACK_PACKAGE_DESCRIPTION
+    "kelb reads kelb.in from the current directory: an item count, a cost limit\n"
+    "and one item value per line. Taken in input order, each item is either\n"
+    "chosen, at the cost of its value, or passed over, at the cost of 1. kelb\n"
+    "writes to kelb.out the largest number of chosen items whose lowest cost\n"
+    "stays within the limit, and that cost. Every failure ends with a five-line\n"
+    "report on standard output and exit status 217.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # kelb-<version>-win32.zip: kelb.exe, the README, the manual as text.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "kelb-${PROJECT_VERSION}-win32")
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Computed from the binaries; the static kelb needs no shared library.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kelb)
+endif()
+
+include(CPack)

@@ -1,0 +1,25 @@
+// The shape of the two cost tables, their starting cost, and the storage of
+// one whole item pass. Constants only: the vector kernels include this too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelb {
+
+inline constexpr std::int32_t TABLE_LAST_INDEX = 5000;
+inline constexpr std::int32_t UNREACHED_COST = 50001;
+
+// The narrow pass keeps both tables in 16-bit unsigned entries that saturate
+// at NARROW_CEILING. It runs only when every item value lies in 0 to
+// NARROW_VALUE_BOUND, where it gives bestTable exactly; why, in item_pass.h.
+inline constexpr std::int32_t NARROW_CEILING = 65535;
+inline constexpr std::int32_t NARROW_VALUE_BOUND = INT32_MAX - (UNREACHED_COST + TABLE_LAST_INDEX);
+
+// The narrow kernels work on whole aligned blocks of 16 entries, the top one
+// holding entry j; the narrow tables are rounded up to whole blocks.
+inline constexpr std::int32_t NARROW_BLOCK = 16;
+inline constexpr std::size_t NARROW_TABLE_SLOTS = (TABLE_LAST_INDEX / NARROW_BLOCK + 1) * NARROW_BLOCK;
+inline constexpr std::size_t TABLE_ALIGNMENT = 64;
+
+}  // namespace kelb

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks the .deb that `cmake --workflow --preset release` makes, as a user
+# meets it: lintian finds no error or warning, `apt-get install` takes it,
+# kelb runs from PATH on the shipped example, man finds the page, and
+# `apt-get purge` takes everything away again. Needs root and lintian. The
+# package is purged on every exit, so a second run starts from the same state
+# (a kelb package installed by other means is purged too).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${KELB_RELEASE_BUILD:-build-release}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb=$(realpath "$build/kelb_${version}_amd64.deb")
+example=$(realpath examples/kelb.in)
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+removePackage() {
+  if dpkg-query -W -f='${Status}' kelb 2>/dev/null | grep -q installed; then
+    apt-get purge -y kelb >/dev/null
+  fi
+}
+
+lintian --fail-on error,warning "$deb"
+
+removePackage
+work=$(mktemp -d)
+trap 'removePackage; rm -rf "$work"' EXIT
+apt-get install -y "$deb" >/dev/null
+hash -r
+[ "$(command -v kelb)" = /usr/bin/kelb ] || fail "kelb from PATH is $(command -v kelb), not /usr/bin/kelb"
+
+cp "$example" "$work/kelb.in"
+out=$(cd "$work" && kelb) || fail "kelb ended with status $?"
+[ -z "$out" ] || fail "kelb wrote to standard output: $out"
+printf '2\r\n3\r\n' | cmp - "$work/kelb.out" || fail "kelb.out is not 2 CR LF 3 CR LF"
+
+page=$(man -w kelb)
+[ "$page" = /usr/share/man/man1/kelb.1.gz ] || fail "man -w kelb gives $page"
+warnings=$(man --warnings kelb 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man kelb warns: $warnings"
+
+removePackage
+[ ! -e /usr/bin/kelb ] && [ ! -e "$page" ] && [ ! -e /usr/share/doc/kelb ] || fail "files left after apt-get purge kelb"
+echo "deb install test passed: $(basename "$deb")"

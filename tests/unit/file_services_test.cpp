@@ -1,0 +1,198 @@
+// The POSIX file services under system calls that fail, are interrupted or
+// come back short at one exact call, through the backend's system-call table.
+#include "platform/file_services.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "unit/injected_calls.h"
+
+namespace kelb::test {
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+// The lowest free descriptor: a descriptor left open behind a failure shows
+// as a change of it.
+int lowestFreeDescriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+}
+
+// Public, for the cases' rows to reach.
+class FileServices : public ::testing::Test {
+ public:
+  Handle create(const std::string& name, DWORD access, DWORD disposition) {
+    return CreateFileA((dir / name).c_str(), access, 0, true, disposition, FILE_ATTRIBUTE_NORMAL);
+  }
+  Handle openForReading() { return create("in", GENERIC_READ, OPEN_EXISTING); }
+  Handle createForWriting() { return create("out", GENERIC_WRITE, CREATE_ALWAYS); }
+
+  void SetUp() override {
+    writeFile(dir / "in", "1 2");
+    writeFile(dir / "out", "older output");
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
+  const struct {
+    const char* what;
+    std::function<int(FileServices&)> run;  // the injected call's count, after a successful service call
+  } rows[] = {
+      {"open", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::open> open({{1, failWith(EINTR)}});
+         const Handle handle = t.openForReading();
+         EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+         CloseHandle(handle);
+         return open.calls();
+       }},
+      {"flock", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINTR)}});
+         const Handle handle = t.createForWriting();
+         EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+         CloseHandle(handle);
+         return flock.calls();
+       }},
+      {"read", [](FileServices& t) {
+         const Handle handle = t.openForReading();
+         InjectedCalls<&SystemCalls::read> read({{1, failWith(EINTR)}});
+         char buffer[8] = {};
+         DWORD count = 0;
+         EXPECT_TRUE(ReadFile(handle, buffer, sizeof buffer, &count));
+         EXPECT_EQ(std::string(buffer, count), "1 2");
+         CloseHandle(handle);
+         return read.calls();
+       }},
+      {"write", [](FileServices& t) {
+         const Handle handle = t.createForWriting();
+         InjectedCalls<&SystemCalls::write> write({{1, failWith(EINTR)}});
+         DWORD count = 0;
+         EXPECT_TRUE(WriteFile(handle, "abc", 3, &count));
+         EXPECT_EQ(count, 3u);
+         CloseHandle(handle);
+         EXPECT_EQ(readFile(t.dir / "out"), "abc");
+         return write.calls();
+       }},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.run(*this), 2) << row.what;
+}
+
+TEST_F(FileServices, InterruptedCloseIsNotMadeAgain) {
+  const Handle handle = openForReading();
+  {
+    // The descriptor may be gone after EINTR, and its number reused by then.
+    InjectedCalls<&SystemCalls::close> close({{1, failWith(EINTR)}});
+    EXPECT_FALSE(CloseHandle(handle));
+    EXPECT_EQ(close.calls(), 1);
+  }
+  EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+  EXPECT_TRUE(CloseHandle(handle));
+}
+
+TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) {
+  const struct {
+    const char* what;
+    std::function<Handle(FileServices&)> open;
+    DWORD error;
+  } rows[] = {
+      {"open: read-only medium", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::open> open({{1, failWith(EROFS)}});
+         return t.createForWriting();
+       }, ERROR_WRITE_PROTECT},
+      {"open: no descriptor left", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::open> open({{1, failWith(EMFILE)}});
+         return t.openForReading();
+       }, ERROR_TOO_MANY_OPEN_FILES},
+      {"open of a new file: no room for it", [](FileServices& t) {
+         // The first open finds no file; the second would create it.
+         InjectedCalls<&SystemCalls::open> open({{2, failWith(ENOSPC)}});
+         return t.create("new", GENERIC_WRITE, CREATE_ALWAYS);
+       }, ERROR_DISK_FULL},
+      {"fstat", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
+         return t.openForReading();
+       }, ERROR_READ_FAULT},
+      {"flock: held elsewhere", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EWOULDBLOCK)}});
+         return t.openForReading();
+       }, ERROR_SHARING_VIOLATION},
+      {"flock: no lock left", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(ENOLCK)}});
+         return t.createForWriting();
+       }, ERROR_GEN_FAILURE},
+      {"ftruncate", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EIO)}});
+         return t.createForWriting();
+       }, ERROR_WRITE_FAULT},
+  };
+  const int freeBefore = lowestFreeDescriptor();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.open(*this), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), row.error);
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+    EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";
+    EXPECT_FALSE(fs::exists(dir / "new"));
+  }
+}
+
+TEST_F(FileServices, ShortAndFailedTransfersAreReportedAsTheyCame) {
+  const Handle output = createForWriting();
+  {
+    InjectedCalls<&SystemCalls::write> write({{1, shortTo(2)}, {2, shortTo(0)}});
+    DWORD count = 99;
+    EXPECT_TRUE(WriteFile(output, "abc", 3, &count));
+    EXPECT_EQ(count, 2u) << "a short write is no failure here: the caller goes on";
+    EXPECT_TRUE(WriteFile(output, "c", 1, &count));
+    EXPECT_EQ(count, 0u);
+  }
+  const std::pair<int, DWORD> writeErrors[] = {
+      {EIO, ERROR_WRITE_FAULT}, {ENOSPC, ERROR_DISK_FULL}, {EPIPE, ERROR_NO_DATA}, {EBADF, ERROR_INVALID_HANDLE}};
+  for (const auto& [error, windows] : writeErrors) {
+    InjectedCalls<&SystemCalls::write> write({{1, failWith(error)}});
+    DWORD count = 99;
+    EXPECT_FALSE(WriteFile(output, "x", 1, &count)) << error;
+    EXPECT_EQ(count, 0u) << error;
+    EXPECT_EQ(GetLastError(), windows) << error;
+  }
+  CloseHandle(output);
+  EXPECT_EQ(readFile(dir / "out"), "ab");
+
+  const Handle input = openForReading();
+  {
+    InjectedCalls<&SystemCalls::read> read({{1, shortTo(1)}, {2, failWith(EIO)}});
+    char buffer[8] = {};
+    DWORD count = 99;
+    EXPECT_TRUE(ReadFile(input, buffer, sizeof buffer, &count));
+    EXPECT_EQ(std::string(buffer, count), "1");
+    EXPECT_FALSE(ReadFile(input, buffer, sizeof buffer, &count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+  }
+  CloseHandle(input);
+}
+
+TEST_F(FileServices, FileTypeOfAHandleThatCannotBeAskedIsUnknown) {
+  const Handle input = openForReading();
+  {
+    InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
+    EXPECT_EQ(GetFileType(input), FILE_TYPE_UNKNOWN);
+  }
+  EXPECT_EQ(GetFileType(input), FILE_TYPE_DISK);
+  CloseHandle(input);
+}
+
+}  // namespace
+}  // namespace kelb::test

@@ -1,0 +1,90 @@
+// Puts a scripted function into one entry of the POSIX backend's system-call
+// table for the life of an object. The calls it sees are numbered from 1; a
+// call with an outcome fails with that errno or, for read and write, passes
+// on at most that many bytes; every other call runs the default. An outcome
+// that no call reached fails the test, naming the call. One object per entry
+// at a time: a table entry is a plain function, with no state of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <type_traits>
+
+#include "platform/posix/system_calls.h"
+
+namespace kelb::test {
+
+using platform::SystemCalls;
+
+struct Outcome {
+  int error = 0;                    // fail with this errno, or
+  std::size_t atMost = SIZE_MAX;    // hand on at most this many bytes
+};
+
+inline Outcome failWith(int error) { return {error}; }
+inline Outcome shortTo(std::size_t bytes) { return {0, bytes}; }
+
+template <auto Entry,
+          typename Function = typename std::remove_reference_t<decltype(platform::systemCalls.*Entry)>::Function>
+class InjectedCalls;
+
+template <auto Entry, typename Result, typename... Args>
+class InjectedCalls<Entry, Result(Args...)> {
+ public:
+  explicit InjectedCalls(std::map<int, Outcome> outcomes = {}) {
+    script() = std::move(outcomes);
+    count() = 0;
+    entry().current = call;
+  }
+  ~InjectedCalls() {
+    entry().current = entry().original;
+    for (const auto& [number, outcome] : script())
+      ADD_FAILURE() << entry().name << " call " << number << " never came";
+    script().clear();
+  }
+  InjectedCalls(const InjectedCalls&) = delete;
+  InjectedCalls& operator=(const InjectedCalls&) = delete;
+
+  // The calls made so far, scripted or not.
+  int calls() const { return count(); }
+
+ private:
+  static auto& entry() { return platform::systemCalls.*Entry; }
+  static std::map<int, Outcome>& script() {
+    static std::map<int, Outcome> outcomes;
+    return outcomes;
+  }
+  static int& count() {
+    static int calls = 0;
+    return calls;
+  }
+
+  static Result call(Args... args) {
+    const auto found = script().find(++count());
+    if (found == script().end()) return entry().original(args...);
+    const Outcome outcome = found->second;
+    script().erase(found);
+    if (outcome.error != 0) {
+      errno = outcome.error;
+      return -1;
+    }
+    return shortened(outcome.atMost, args...);
+  }
+
+  template <typename Buffer>
+  static Result shortened(std::size_t atMost, int fd, Buffer buffer, std::size_t bytes) {
+    return entry().original(fd, buffer, std::min(bytes, atMost));
+  }
+  template <typename... Others>
+  static Result shortened(std::size_t, Others... args) {
+    ADD_FAILURE() << entry().name << " has no byte count to shorten";
+    return entry().original(args...);
+  }
+};
+
+}  // namespace kelb::test
