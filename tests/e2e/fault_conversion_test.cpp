@@ -157,7 +157,7 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   const auto intoRoutine = traceAddress(lines[3]);
   const auto intoEntry = traceAddress(lines[4]);
   ASSERT_TRUE(intoRoutine && intoEntry) << run.out;
-  EXPECT_TRUE(probeSymbols().contains("(anonymous namespace)::probeRoutine()", *intoRoutine)) << lines[3];
+  EXPECT_TRUE(probeSymbols().contains("probeRoutine", *intoRoutine)) << lines[3];
   EXPECT_TRUE(probeSymbols().contains("enterWithNullFrameLink", *intoEntry)) << lines[4];
   EXPECT_EQ(lines[5], "");
 }
