@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "support/failure_report.h"
+#include "support/fault_probe.h"
 #include "support/hidden_proc.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -87,22 +88,9 @@ const SymbolTable& probeSymbols() {
   return table;
 }
 
-std::string hex8(std::uint64_t address) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(address & 0xFFFFFFFFu));
-  return text;
-}
-
 std::uint64_t labelAddress(const std::string& name) {
   const auto symbol = probeSymbols().find(name);
   return symbol ? symbol->address : 0;
-}
-
-// The address of a trace line ("  0x" and eight upper-case digits).
-std::optional<std::uint64_t> traceAddress(const std::string& line) {
-  if (line.size() != 12 || line.compare(0, 4, "  0x") != 0) return std::nullopt;
-  if (line.find_first_not_of("0123456789ABCDEF", 4) != std::string::npos) return std::nullopt;
-  return std::stoull(line.substr(4), nullptr, 16);
 }
 
 RunOptions probeOptions(const TempDir& dir, std::vector<std::string> args) {
@@ -124,14 +112,6 @@ class FaultTest : public ::testing::Test {
     ASSERT_TRUE(probeSymbols().find("enterWithNullFrameLink")) << "nm cannot read the probe";
   }
 };
-
-struct ConvertedFault {
-  const char* mode;
-  const char* kindAndMessage;
-  const char* function;  // the faulting instruction is at function + "_fault"
-};
-
-void PrintTo(const ConvertedFault& fault, std::ostream* out) { *out << fault.mode; }
 
 class ConvertedFaultTest : public FaultTest, public ::testing::WithParamInterface<ConvertedFault> {};
 
@@ -162,23 +142,12 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   EXPECT_EQ(lines[5], "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ConvertedFaultTest,
-    ::testing::Values(
-        ConvertedFault{"read-bad-pointer", "EACCESSVIOLATION : Access violation", "readThroughBadPointer"},
-        ConvertedFault{"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
-        ConvertedFault{"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
-        ConvertedFault{"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
-        ConvertedFault{"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
-        ConvertedFault{"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217",
-                       "executePrivilegedInstruction"},
-        // The trap flag must not follow the thread into the report.
-        ConvertedFault{"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"}),
-    [](const auto& info) {
-      std::string name = info.param.mode;
-      std::erase(name, '-');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
+                         ::testing::ValuesIn(convertedFaults({
+                             // The trap flag must not follow the thread into the report.
+                             {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
+                         })),
+                         [](const auto& info) { return modeTestName(info.param.mode); });
 
 // The report's own writes do nothing while a code is pending, so the fault
 // must not inherit one: it would silence the whole report.
@@ -298,11 +267,7 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
 INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest,
                          ::testing::Values(FloatingPointCase{"x87-divide", 0x1332},
                                            FloatingPointCase{"integer-divide", 0x1F32}),
-                         [](const auto& info) {
-                           std::string name = info.param.mode;
-                           std::erase(name, '-');
-                           return name;
-                         });
+                         [](const auto& info) { return modeTestName(info.param.mode); });
 
 void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
   EXPECT_FALSE(run.timedOut);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_report.h"
+#include "support/fault_probe.h"
 #include "support/process_runner.h"
 #include "support/symbols.h"
 #include "support/temp_dir.h"
@@ -18,34 +20,11 @@ namespace {
 
 const std::string PROBE = probePath("probe_fault");
 
-std::string hex8(std::uint64_t address) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(address & 0xFFFFFFFFu));
-  return text;
-}
-
 std::optional<Symbol> probeSymbol(const std::string& name) { return symbolOf(PROBE, name); }
 
 bool inProbeFunction(const std::string& name, std::uint64_t address) {
   const auto symbol = probeSymbol(name);
   return symbol && symbol->contains(address);
-}
-
-// The lines of a report, each of which must end with CR LF.
-std::vector<std::string> reportLines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(out.substr(start, end - start));
-  EXPECT_EQ(start, out.size()) << "bytes after the last CR LF";
-  return lines;
-}
-
-// The address of a trace line ("  0x" and eight upper-case digits).
-std::optional<std::uint64_t> traceAddress(const std::string& line) {
-  if (line.size() != 12 || line.compare(0, 4, "  0x") != 0) return std::nullopt;
-  if (line.find_first_not_of("0123456789ABCDEF", 4) != std::string::npos) return std::nullopt;
-  return std::stoull(line.substr(4), nullptr, 16);
 }
 
 RunResult runProbe(const TempDir& dir, std::vector<std::string> args, StdoutMode stdoutMode = StdoutMode::Pipe) {
@@ -56,19 +35,6 @@ RunResult runProbe(const TempDir& dir, std::vector<std::string> args, StdoutMode
   options.stdoutMode = stdoutMode;
   options.stdoutFile = dir / "stdout.txt";
   return runProgram(options);
-}
-
-struct ConvertedFault {
-  const char* mode;
-  const char* kindAndMessage;
-  const char* function;  // the faulting instruction is at function + "_fault"
-};
-
-void PrintTo(const ConvertedFault& fault, std::ostream* out) { *out << fault.mode; }
-
-std::string testName(std::string mode) {
-  std::erase(mode, '-');
-  return mode;
 }
 
 class ConvertedFaultTest : public ::testing::TestWithParam<ConvertedFault> {};
@@ -102,17 +68,8 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   EXPECT_EQ(lines[5], "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowsExceptions, ConvertedFaultTest,
-    ::testing::Values(
-        ConvertedFault{"read-bad-pointer", "EACCESSVIOLATION : Access violation", "readThroughBadPointer"},
-        ConvertedFault{"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
-        ConvertedFault{"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
-        ConvertedFault{"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
-        ConvertedFault{"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
-        ConvertedFault{"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217",
-                       "executePrivilegedInstruction"}),
-    [](const auto& info) { return testName(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(WindowsExceptions, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults()),
+                         [](const auto& info) { return modeTestName(info.param.mode); });
 
 // The report's own writes do nothing while a code is pending, so the fault
 // must not inherit one.
@@ -125,6 +82,7 @@ TEST(WindowsFault, WhileAnIoCodeIsPendingStillGetsItsReport) {
   const std::vector<std::string> lines = reportLines(run.out);
   ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
+  EXPECT_EQ(lines[5], "");
 }
 
 struct StackOverflowCase {
@@ -204,7 +162,7 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
 INSTANTIATE_TEST_SUITE_P(WindowsExceptions, FloatingPointResetTest,
                          ::testing::Values(FloatingPointCase{"x87-divide", 0x1332},
                                            FloatingPointCase{"integer-divide", 0x1F32}),
-                         [](const auto& info) { return testName(info.param.mode); });
+                         [](const auto& info) { return modeTestName(info.param.mode); });
 
 // EXCEPTION_BREAKPOINT has no row in the fault table: the filter declines,
 // Windows' own handling ends the process with the exception code as its exit
