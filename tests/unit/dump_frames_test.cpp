@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
+#include "unit/frame_dump_file.h"
 
 namespace kelb {
 namespace {
@@ -38,17 +39,7 @@ class DumpFrames : public ::testing::Test {
   void TearDown() override { clearIoResult(); }
 
   // What the walk writes to a regular file.
-  std::string dumpedToFile(const Frame* frame) {
-    const auto path = (dir / "frames").string();
-    TextChannel channel;
-    assignName(channel, path);
-    openWrite(channel);
-    EXPECT_EQ(ioResult(), 0);
-    dumpFrames(channel, frame);
-    closeChannel(channel);
-    EXPECT_EQ(ioResult(), 0);
-    return test::readFile(path).value_or("<no file>");
-  }
+  std::string dumpedToFile(const Frame* frame) { return test::dumpFramesToFile((dir / "frames").string(), frame); }
 
   test::TempDir dir;
 };

@@ -4,8 +4,6 @@
 // into the reserved rest (where a read would fault) ends it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "failure/report_format.h"
@@ -13,6 +11,7 @@
 #include "temp_directory.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
+#include "unit/frame_dump_file.h"
 
 // After kelb's headers: windows.h defines their constants as macros.
 #include <windows.h>
@@ -31,18 +30,7 @@ class StackBounds : public ::testing::Test {
   void TearDown() override { clearIoResult(); }
 
  public:
-  std::string dumped(const Frame* frame) {
-    const std::string path = (dir.path() / "frames").string();
-    TextChannel channel;
-    assignName(channel, path);
-    openWrite(channel);
-    EXPECT_EQ(ioResult(), 0);
-    dumpFrames(channel, frame);
-    closeChannel(channel);
-    std::ostringstream bytes;
-    bytes << std::ifstream(path, std::ios::binary).rdbuf();
-    return bytes.str();
-  }
+  std::string dumped(const Frame* frame) { return test::dumpFramesToFile((dir.path() / "frames").string(), frame); }
 
   test::TempDirectory dir;
 };
