@@ -88,6 +88,10 @@ const SymbolTable& probeSymbols() {
   return table;
 }
 
+bool inProbeFunction(const std::string& function, std::uint64_t address) {
+  return probeSymbols().contains(function, address);
+}
+
 std::uint64_t labelAddress(const std::string& name) {
   const auto symbol = probeSymbols().find(name);
   return symbol ? symbol->address : 0;
@@ -122,24 +126,9 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   TempDir dir;
   const RunResult run = runProgram(probeOptions(dir, {fault.mode}));
 
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
   const std::uint64_t at = labelAddress(std::string(fault.function) + "_fault");
   ASSERT_NE(at, 0u);
-  EXPECT_TRUE(probeSymbols().contains(fault.function, at));
-  const std::string head = "An unhandled exception occurred at 0x" + hex8(at) + " :\r\n" + fault.kindAndMessage +
-                           "\r\n  0x" + hex8(at) + "\r\n";
-  ASSERT_EQ(run.out.substr(0, head.size()), head);
-
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
-  const auto intoRoutine = traceAddress(lines[3]);
-  const auto intoEntry = traceAddress(lines[4]);
-  ASSERT_TRUE(intoRoutine && intoEntry) << run.out;
-  EXPECT_TRUE(probeSymbols().contains("probeRoutine", *intoRoutine)) << lines[3];
-  EXPECT_TRUE(probeSymbols().contains("enterWithNullFrameLink", *intoEntry)) << lines[4];
-  EXPECT_EQ(lines[5], "");
+  expectConvertedFaultReport(run, fault, at, inProbeFunction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
@@ -200,26 +189,7 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   };
   options.stdoutMode = GetParam().stdoutMode;
   options.stdoutFile = dir / "stdout.txt";
-  const RunResult run = runProgram(options);
-
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 3 + GetParam().frameLines + 1) << run.out.substr(0, 400);
-  ASSERT_EQ(lines[0].size(), 47u) << lines[0];
-  const std::string at = lines[0].substr(37, 8);
-  EXPECT_EQ(lines[0], "An unhandled exception occurred at 0x" + at + " :");
-  EXPECT_EQ(lines[1], "EXCEPTION : Unknown Run-Time error : 202");
-  EXPECT_EQ(lines[2], "  0x" + at);
-  const auto faultAddress = traceAddress(lines[2]);
-  ASSERT_TRUE(faultAddress);
-  EXPECT_TRUE(probeSymbols().contains("recurseWithoutEnd", *faultAddress)) << lines[2];
-  const auto returnAddress = traceAddress(lines[3]);
-  ASSERT_TRUE(returnAddress) << lines[3];
-  EXPECT_TRUE(probeSymbols().contains("recurseWithoutEnd", *returnAddress)) << lines[3];
-  for (std::size_t i = 3; i < 3 + GetParam().frameLines; ++i) EXPECT_EQ(lines[i], lines[3]) << "line " << i + 1;
-  EXPECT_EQ(lines.back(), "");
+  expectStackOverflowReport(runProgram(options), GetParam().frameLines, inProbeFunction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StackOverflowTest,
@@ -232,41 +202,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, StackOverflowTest,
                                                              ProcAccess::NoDescriptorFree}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct FloatingPointCase {
-  const char* mode;
-  std::uint16_t controlWordAtError;
-};
-
-void PrintTo(const FloatingPointCase& floatingPoint, std::ostream* out) { *out << floatingPoint.mode; }
-
 class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInterface<FloatingPointCase> {};
 
-// The probe loads a control word of its own before the fault: a floating
-// point fault reinitialises the x87 unit before the error is raised, an
-// integer one leaves it alone. Bit 6 of the control word is reserved and may
-// read back as 1.
+// The probe loads a control word of its own before the fault, so that the
+// words at the error show whether the fault path reset the x87 unit.
 TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset) {
   TempDir dir;
   const RunResult run = runProgram(probeOptions(dir, {GetParam().mode, "record-fpu"}));
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\r\nEDIVBYZERO : Division by zero\r\n"), std::string::npos) << run.out;
-
-  const auto recorded = readFile(dir / "fpu.txt");
-  ASSERT_TRUE(recorded) << "the error never reached the hook";
-  unsigned entryWord = 0, controlWord = 0, statusWord = 0;
-  ASSERT_EQ(std::sscanf(recorded->c_str(), "entry %x\nerror %x %x", &entryWord, &controlWord, &statusWord), 3)
-      << *recorded;
-  EXPECT_EQ(entryWord & ~0x40u, 0x1332u) << *recorded;
-  EXPECT_EQ(controlWord & ~0x40u, GetParam().controlWordAtError) << *recorded;
-  // No exception flag and no pending exception left over from the fault.
-  EXPECT_EQ(statusWord & 0xBFu, 0u) << *recorded;
+  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest,
-                         ::testing::Values(FloatingPointCase{"x87-divide", 0x1332},
-                                           FloatingPointCase{"integer-divide", 0x1F32}),
+                         ::testing::ValuesIn(FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {

@@ -1,13 +1,20 @@
 // What the fault probe's tests share on both platforms: the faults that each
-// build converts into a report, and how a report's addresses are read.
+// build converts into a report, how a report's addresses are read, and the
+// checks of the reports that both builds write alike.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "support/failure_report.h"
+#include "support/process_runner.h"
 
 namespace kelb::test {
 
@@ -53,6 +60,86 @@ inline std::optional<std::uint64_t> traceAddress(const std::string& line) {
   if (line.size() != 12 || line.compare(0, 4, "  0x") != 0) return std::nullopt;
   if (line.find_first_not_of("0123456789ABCDEF", 4) != std::string::npos) return std::nullopt;
   return std::stoull(line.substr(4), nullptr, 16);
+}
+
+// Whether the address lies inside the probe's function of that (C) name.
+using InProbeFunction = std::function<bool(const std::string& function, std::uint64_t address)>;
+
+// The report names the faulting instruction (at), then walks from the
+// faulting function's frame through the probe's routine to the entry routine.
+inline void expectConvertedFaultReport(const RunResult& run, const ConvertedFault& fault, std::uint64_t at,
+                                       const InProbeFunction& inProbeFunction) {
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(inProbeFunction(fault.function, at));
+  const std::string head = "An unhandled exception occurred at 0x" + hex8(at) + " :\r\n" + fault.kindAndMessage +
+                           "\r\n  0x" + hex8(at) + "\r\n";
+  ASSERT_EQ(run.out.substr(0, head.size()), head);
+
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  const auto intoRoutine = traceAddress(lines[3]);
+  const auto intoEntry = traceAddress(lines[4]);
+  ASSERT_TRUE(intoRoutine && intoEntry) << run.out;
+  EXPECT_TRUE(inProbeFunction("probeRoutine", *intoRoutine)) << lines[3];
+  EXPECT_TRUE(inProbeFunction("enterWithNullFrameLink", *intoEntry)) << lines[4];
+  EXPECT_EQ(lines[5], "");
+}
+
+// The walk runs down the exhausted stack, every frame one of the recursion's,
+// until its line limit (frameLines).
+inline void expectStackOverflowReport(const RunResult& run, std::size_t frameLines,
+                                      const InProbeFunction& inProbeFunction) {
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = reportLines(run.out);
+  ASSERT_EQ(lines.size(), 3 + frameLines + 1) << run.out.substr(0, 400);
+  ASSERT_EQ(lines[0].size(), 47u) << lines[0];
+  const std::string at = lines[0].substr(37, 8);
+  EXPECT_EQ(lines[0], "An unhandled exception occurred at 0x" + at + " :");
+  EXPECT_EQ(lines[1], "EXCEPTION : Unknown Run-Time error : 202");
+  EXPECT_EQ(lines[2], "  0x" + at);
+  const auto faultAddress = traceAddress(lines[2]);
+  ASSERT_TRUE(faultAddress);
+  EXPECT_TRUE(inProbeFunction("recurseWithoutEnd", *faultAddress)) << lines[2];
+  const auto returnAddress = traceAddress(lines[3]);
+  ASSERT_TRUE(returnAddress) << lines[3];
+  EXPECT_TRUE(inProbeFunction("recurseWithoutEnd", *returnAddress)) << lines[3];
+  for (std::size_t i = 3; i < 3 + frameLines; ++i) EXPECT_EQ(lines[i], lines[3]) << "line " << i + 1;
+  EXPECT_EQ(lines.back(), "");
+}
+
+struct FloatingPointCase {
+  const char* mode;
+  std::uint16_t controlWordAtError;
+};
+
+inline void PrintTo(const FloatingPointCase& floatingPoint, std::ostream* out) { *out << floatingPoint.mode; }
+
+// A floating point fault reinitialises the x87 unit before the error is
+// raised, an integer one leaves it alone.
+inline const FloatingPointCase FLOATING_POINT_CASES[] = {{"x87-divide", 0x1332}, {"integer-divide", 0x1F32}};
+
+// The run of the probe with record-fpu, and what it recorded in fpu.txt: the
+// words it was entered with and those at the error. Bit 6 of the control word
+// is reserved and may read back as 1.
+inline void expectFpuRecord(const RunResult& run, const std::optional<std::string>& recorded,
+                            std::uint16_t controlWordAtError) {
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 217);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\r\nEDIVBYZERO : Division by zero\r\n"), std::string::npos) << run.out;
+
+  ASSERT_TRUE(recorded) << "the error never reached the hook";
+  unsigned entryWord = 0, controlWord = 0, statusWord = 0;
+  ASSERT_EQ(std::sscanf(recorded->c_str(), "entry %x\nerror %x %x", &entryWord, &controlWord, &statusWord), 3)
+      << *recorded;
+  EXPECT_EQ(entryWord & ~0x40u, 0x1332u) << *recorded;
+  EXPECT_EQ(controlWord & ~0x40u, controlWordAtError) << *recorded;
+  // No exception flag and no pending exception left over from the fault.
+  EXPECT_EQ(statusWord & 0xBFu, 0u) << *recorded;
 }
 
 }  // namespace kelb::test

@@ -47,25 +47,9 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   TempDir dir;
   const RunResult run = runProbe(dir, {fault.mode});
 
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
   const auto label = probeSymbol(std::string(fault.function) + "_fault");
   ASSERT_TRUE(label) << fault.function << "_fault is missing from the probe's symbols";
-  const std::uint64_t at = label->start;
-  EXPECT_TRUE(inProbeFunction(fault.function, at));
-  const std::string head = "An unhandled exception occurred at 0x" + hex8(at) + " :\r\n" + fault.kindAndMessage +
-                           "\r\n  0x" + hex8(at) + "\r\n";
-  ASSERT_EQ(run.out.substr(0, head.size()), head);
-
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
-  const auto intoRoutine = traceAddress(lines[3]);
-  const auto intoEntry = traceAddress(lines[4]);
-  ASSERT_TRUE(intoRoutine && intoEntry) << run.out;
-  EXPECT_TRUE(inProbeFunction("probeRoutine", *intoRoutine)) << lines[3];
-  EXPECT_TRUE(inProbeFunction("enterWithNullFrameLink", *intoEntry)) << lines[4];
-  EXPECT_EQ(lines[5], "");
+  expectConvertedFaultReport(run, fault, label->start, inProbeFunction);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsExceptions, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults()),
@@ -98,28 +82,9 @@ class StackOverflowTest : public ::testing::TestWithParam<StackOverflowCase> {};
 // runs down the exhausted stack, every frame one of the recursion's, until
 // its limit: 257 lines, or 9 to a console.
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
-  const std::size_t FRAME_LINES = GetParam().frameLines;
   TempDir dir;
-  const RunResult run = runProbe(dir, {"stack-overflow"}, GetParam().stdoutMode);
-
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 3 + FRAME_LINES + 1) << run.out.substr(0, 400);
-  ASSERT_EQ(lines[0].size(), 47u) << lines[0];
-  const std::string at = lines[0].substr(37, 8);
-  EXPECT_EQ(lines[0], "An unhandled exception occurred at 0x" + at + " :");
-  EXPECT_EQ(lines[1], "EXCEPTION : Unknown Run-Time error : 202");
-  EXPECT_EQ(lines[2], "  0x" + at);
-  const auto faultAddress = traceAddress(lines[2]);
-  ASSERT_TRUE(faultAddress);
-  EXPECT_TRUE(inProbeFunction("recurseWithoutEnd", *faultAddress)) << lines[2];
-  const auto returnAddress = traceAddress(lines[3]);
-  ASSERT_TRUE(returnAddress) << lines[3];
-  EXPECT_TRUE(inProbeFunction("recurseWithoutEnd", *returnAddress)) << lines[3];
-  for (std::size_t i = 3; i < 3 + FRAME_LINES; ++i) EXPECT_EQ(lines[i], lines[3]) << "line " << i + 1;
-  EXPECT_EQ(lines.back(), "");
+  expectStackOverflowReport(runProbe(dir, {"stack-overflow"}, GetParam().stdoutMode), GetParam().frameLines,
+                            inProbeFunction);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsExceptions, StackOverflowTest,
@@ -128,40 +93,18 @@ INSTANTIATE_TEST_SUITE_P(WindowsExceptions, StackOverflowTest,
                                            StackOverflowCase{StdoutMode::Terminal, "Console", 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct FloatingPointCase {
-  const char* mode;
-  std::uint16_t controlWordAtError;
-};
-
-void PrintTo(const FloatingPointCase& floatingPoint, std::ostream* out) { *out << floatingPoint.mode; }
-
 class FloatingPointResetTest : public ::testing::TestWithParam<FloatingPointCase> {};
 
-// The probe loads a control word of its own before the fault: a floating
-// point fault reinitialises the x87 unit before the error is raised, an
-// integer one leaves it alone. Bit 6 of the control word is reserved and may
-// read back as 1.
+// The probe loads a control word of its own before the fault, so that the
+// words at the error show whether the fault path reset the x87 unit.
 TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset) {
   TempDir dir;
   const RunResult run = runProbe(dir, {GetParam().mode, "record-fpu"});
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\r\nEDIVBYZERO : Division by zero\r\n"), std::string::npos) << run.out;
-
-  const auto recorded = readFile(dir / "fpu.txt");
-  ASSERT_TRUE(recorded) << "the error never reached the hook";
-  unsigned entryWord = 0, controlWord = 0, statusWord = 0;
-  ASSERT_EQ(std::sscanf(recorded->c_str(), "entry %x\nerror %x %x", &entryWord, &controlWord, &statusWord), 3)
-      << *recorded;
-  EXPECT_EQ(entryWord & ~0x40u, 0x1332u) << *recorded;
-  EXPECT_EQ(controlWord & ~0x40u, GetParam().controlWordAtError) << *recorded;
-  EXPECT_EQ(statusWord & 0xBFu, 0u) << *recorded;
+  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsExceptions, FloatingPointResetTest,
-                         ::testing::Values(FloatingPointCase{"x87-divide", 0x1332},
-                                           FloatingPointCase{"integer-divide", 0x1F32}),
+                         ::testing::ValuesIn(FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // EXCEPTION_BREAKPOINT has no row in the fault table: the filter declines,
