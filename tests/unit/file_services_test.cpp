@@ -65,6 +65,15 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
          CloseHandle(handle);
          return flock.calls();
        }},
+      {"ftruncate", [](FileServices& t) {
+         writeFile(t.dir / "out", "older output");  // only a file with bytes is cut
+         InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EINTR)}});
+         const Handle handle = t.createForWriting();
+         EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+         CloseHandle(handle);
+         EXPECT_EQ(readFile(t.dir / "out"), "");
+         return ftruncate.calls();
+       }},
       {"read", [](FileServices& t) {
          const Handle handle = t.openForReading();
          InjectedCalls<&SystemCalls::read> read({{1, failWith(EINTR)}});

@@ -58,12 +58,19 @@ DWORD missingEntryError(const char* path) {
   return ERROR_FILE_NOT_FOUND;
 }
 
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
+// A call that a signal interrupted is made again; close is the exception, as
+// its descriptor may already be gone.
+template <typename Call>
+auto retryingInterrupted(Call call) {
+  decltype(call()) result;
   do {
-    fd = systemCalls.open.current(path, flags | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  return retryingInterrupted([&] { return systemCalls.open.current(path, flags | O_NOCTTY, mode); });
 }
 
 void closeQuietly(int fd) {
@@ -88,11 +95,7 @@ int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
 }
 
 bool lockExclusively(int fd) {
-  int result;
-  do {
-    result = systemCalls.flock.current(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return retryingInterrupted([&] { return systemCalls.flock.current(fd, LOCK_EX | LOCK_NB); }) == 0;
 }
 
 // A file whose permission bits grant nobody write access stands for the
@@ -168,7 +171,7 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
       return INVALID_HANDLE_VALUE;
     }
     if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 &&
-        systemCalls.ftruncate.current(fd, 0) != 0) {
+        retryingInterrupted([&] { return systemCalls.ftruncate.current(fd, 0); }) != 0) {
       failWithErrno(errno, OsCall::Write);
       closeQuietly(fd);
       return INVALID_HANDLE_VALUE;
@@ -178,10 +181,8 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
 }
 
 bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  ssize_t count;
-  do {
-    count = systemCalls.read.current(static_cast<int>(handle), buffer, bytesToRead);
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count =
+      retryingInterrupted([&] { return systemCalls.read.current(static_cast<int>(handle), buffer, bytesToRead); });
   if (count < 0) {
     *bytesRead = 0;
     failWithErrno(errno, OsCall::Read);
@@ -192,10 +193,8 @@ bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) 
 }
 
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {
-  ssize_t count;
-  do {
-    count = systemCalls.write.current(static_cast<int>(handle), buffer, bytesToWrite);
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count =
+      retryingInterrupted([&] { return systemCalls.write.current(static_cast<int>(handle), buffer, bytesToWrite); });
   if (count < 0) {
     *bytesWritten = 0;
     failWithErrno(errno, OsCall::Write);

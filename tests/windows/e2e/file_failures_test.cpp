@@ -168,6 +168,11 @@ TEST(ReadOnlyOutput, IsNotReplacedAndGivesAccessDenied) {
   RunOptions options;
   options.workDir = dir.path();
   if (::geteuid() == 0) {
+    // The build tree may lie where nobody cannot reach (under /root, say).
+    const fs::path copy = dir / "bin" / fs::path(options.program).filename();
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(options.program, copy);
+    options.program = copy.string();
     ASSERT_EQ(::chown(dir.path().c_str(), user->pw_uid, user->pw_gid), 0);
     ASSERT_EQ(::chown((dir / "kelb.in").c_str(), user->pw_uid, user->pw_gid), 0);
     ASSERT_EQ(::chown((dir / "kelb.out").c_str(), user->pw_uid, user->pw_gid), 0);
