@@ -1,5 +1,7 @@
 #include "driver/item_pass.h"
 
+#include <algorithm>
+
 #include "driver/item_pass_targets.h"
 
 // The reference must stay one entry at a time even where the optimiser could
@@ -61,26 +63,32 @@ std::uint16_t clampedValue(std::int32_t value) {
   return static_cast<std::uint16_t>(value < NARROW_CEILING ? value : NARROW_CEILING);
 }
 
+std::int32_t sameValue(std::int32_t value) { return value; }
+
+// Either pass: the starting tables, then two items a sweep and a last odd one
+// alone, each value as entryValue gives it.
+template <typename Entry, typename Value>
+void applyInPairs(Entry* cost, Entry* best, const std::int32_t* values, std::int32_t itemCount,
+                  void (*apply)(Entry*, Entry*, std::int32_t, Value),
+                  void (*applyPair)(Entry*, Entry*, std::int32_t, Value, Value), Value (*entryValue)(std::int32_t)) {
+  cost[0] = best[0] = 0;
+  for (std::int32_t i = 1; i <= itemCount; ++i) cost[i] = best[i] = static_cast<Entry>(UNREACHED_COST);
+  std::int32_t j = 1;
+  for (; j < itemCount; j += 2) applyPair(cost, best, j, entryValue(values[j - 1]), entryValue(values[j]));
+  if (j == itemCount) apply(cost, best, j, entryValue(values[j - 1]));
+}
+
 }  // namespace
 
 void applyItems(CostTables& tables, const std::int32_t* values, std::int32_t itemCount) {
   const ItemPassTarget& target = activeItemPassTarget();
-  // Two items a sweep, a last odd one alone, in either pass.
-  std::int32_t j = 1;
   if (fitsNarrowPass(values, itemCount)) {
-    tables.narrowCost[0] = tables.narrowBest[0] = 0;
-    for (std::int32_t i = 1; i <= itemCount; ++i) tables.narrowCost[i] = tables.narrowBest[i] = UNREACHED_COST;
-    for (; j < itemCount; j += 2)
-      target.applyNarrowPair(tables.narrowCost, tables.narrowBest, j, clampedValue(values[j - 1]),
-                             clampedValue(values[j]));
-    if (j == itemCount) target.applyNarrow(tables.narrowCost, tables.narrowBest, j, clampedValue(values[j - 1]));
-    for (std::int32_t i = 0; i <= itemCount; ++i) tables.best[i] = tables.narrowBest[i];
+    applyInPairs(tables.narrowCost, tables.narrowBest, values, itemCount, target.applyNarrow, target.applyNarrowPair,
+                 clampedValue);
+    std::copy_n(tables.narrowBest, itemCount + 1, tables.best);
     return;
   }
-  tables.cost[0] = tables.best[0] = 0;
-  for (std::int32_t i = 1; i <= itemCount; ++i) tables.cost[i] = tables.best[i] = UNREACHED_COST;
-  for (; j < itemCount; j += 2) target.applyPair(tables.cost, tables.best, j, values[j - 1], values[j]);
-  if (j == itemCount) target.apply(tables.cost, tables.best, j, values[j - 1]);
+  applyInPairs(tables.cost, tables.best, values, itemCount, target.apply, target.applyPair, sameValue);
 }
 
 }  // namespace kelb

@@ -30,7 +30,6 @@ struct StackBounds {
 };
 
 void recordStackSegment();
-bool onRecordedStackSegment();
 const StackBounds& recordedStackBounds();
 
 }  // namespace kelb::platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/process_services.h"
+#include "platform/posix/main_thread.h"
 #include "platform/posix/signal_translation.h"
 
 namespace kelb::platform {
@@ -65,7 +66,7 @@ void decline(int signal) {
 void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   const int savedErrno = errno;
   auto& registers = static_cast<ucontext_t*>(rawContext)->uc_mcontext.gregs;
-  const bool mainThread = onRecordedStackSegment();
+  const bool mainThread = onMainThread();
   const auto faultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
   const bool overflowing = signal == SIGSEGV && mainThread && inStackGuard(faultAddress, recordedStackBounds(), pageSize);
   const DWORD code = exceptionCodeFromSignal(signal, info->si_code, overflowing);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/posix/main_stack_bounds.h"
+#include "platform/posix/main_thread.h"
 
 namespace kelb::platform {
 namespace {
@@ -43,7 +44,7 @@ void recordStackSegment() {
 }
 
 // gettid is async-signal-safe, so the fault filter may ask this.
-bool onRecordedStackSegment() { return recordedThread != 0 && currentThread() == recordedThread; }
+bool onMainThread() { return recordedThread != 0 && currentThread() == recordedThread; }
 
 const StackBounds& recordedStackBounds() { return recordedBounds; }
 

@@ -41,11 +41,6 @@ void recordStackSegment() {
   recordedBounds.low = reinterpret_cast<std::uintptr_t>(mainThreadBlock->StackLimit);
 }
 
-// Flat 32-bit Windows gives every thread of a process the same stack segment
-// selector: this tells the process's stacks from a foreign one, not the main
-// thread from the others.
-bool onRecordedStackSegment() { return recordedSegment != 0 && currentStackSegment() == recordedSegment; }
-
 std::uint16_t recordedStackSegment() { return recordedSegment; }
 
 // The stack grows by committing pages below its limit; only the committed part

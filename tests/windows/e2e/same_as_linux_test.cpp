@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
@@ -52,15 +53,6 @@ const Section& windowsCode() {
 const Section& linuxCode() {
   static const Section section = codeSection("objdump", KELB_LINUX_BINARY);
   return section;
-}
-
-std::vector<std::string> splitLines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(out.substr(start, end - start));
-  if (start != out.size()) lines.push_back(out.substr(start));
-  return lines;
 }
 
 // Every address of a report (line 1, line 3, the frame lines) in hex.
@@ -113,8 +105,8 @@ TEST_P(SameAsLinux, GivesTheSameOutcome) {
     EXPECT_EQ(windows.output, linux.output);
     EXPECT_EQ(windows.run.err, "");
     EXPECT_EQ(linux.run.err, "");
-    const std::vector<std::string> windowsLines = splitLines(windows.run.out);
-    const std::vector<std::string> linuxLines = splitLines(linux.run.out);
+    const std::vector<std::string> windowsLines = reportLines(windows.run.out);
+    const std::vector<std::string> linuxLines = reportLines(linux.run.out);
     ASSERT_EQ(windowsLines.size(), linuxLines.size()) << windows.run.out << "\n" << linux.run.out;
     if (windowsLines.size() > 1) {
       EXPECT_EQ(windowsLines[1], linuxLines[1]);
