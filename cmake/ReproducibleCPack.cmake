@@ -1,6 +1,6 @@
 # Read by CPack before it writes a package (CPACK_PROJECT_CONFIG_FILE): every
 # member takes the time of the build.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_KELB_SOURCE_DATE_EPOCH})
 endif()
 # A zip entry's time is the local time of the machine that writes it.
