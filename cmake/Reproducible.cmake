@@ -4,9 +4,9 @@
 # One time stands for the build, fixed when it is configured: SOURCE_DATE_EPOCH
 # when it is set, else the time of the commit being built, else the date of
 # the newest doc/changelog entry (a tree without git). The linker (kelb.exe's
-# PE time stamp), CPack (the times of the package members) and anything a
-# build step writes a time into take it as SOURCE_DATE_EPOCH; a step of our
-# own that needs it reads KELB_SOURCE_DATE_EPOCH.
+# PE time stamp) and CPack (the times of the package members) take it as
+# SOURCE_DATE_EPOCH; a build step of ours that writes a time gets it from
+# KELB_SOURCE_DATE_EPOCH.
 
 include(${CMAKE_CURRENT_LIST_DIR}/BuildTime.cmake)
 kelb_build_time(${PROJECT_SOURCE_DIR} KELB_SOURCE_DATE_EPOCH time_origin)
