@@ -26,6 +26,7 @@ stop() { echo "FAIL: $*" >&2; exit 1; }
 
 first=$work/first/kelb
 second=$work/second/folder/deeper/kelb-clone
+
 build() { # clone log
   (cd "$1" && cmake --workflow --preset release && cmake --workflow --preset windows) >"$2" 2>&1 ||
     { tail -n 40 "$2" >&2; stop "the packages of $1 did not build (log above)"; }
