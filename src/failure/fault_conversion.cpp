@@ -57,7 +57,7 @@ void resetFloatingPoint() {
 LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
   ExceptionRecord& record = *exceptionInfo->exceptionRecord;
   Context& context = *exceptionInfo->contextRecord;
-  const Frame* frame = context.onRecordedStackSegment ? faultingFrame(context) : nullptr;
+  const Frame* frame = context.onRecordedStack ? faultingFrame(context) : nullptr;
   const FaultRow* row = findFault(record.exceptionCode);
   if (row == nullptr || frame == nullptr || pendingCount >= MAX_PENDING_FAULTS) return EXCEPTION_CONTINUE_SEARCH;
 

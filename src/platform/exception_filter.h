@@ -39,23 +39,17 @@ struct ExceptionRecord {
   const void* exceptionAddress;  // the faulting instruction
 };
 
-// The part of the thread context that a filter reads and may change, in the
-// processor's own register names. Whether the stack segment is the one
-// recorded at process entry: over POSIX, whether the fault is on the main
-// thread; on Windows, the context's SegSs compared with the recorded one.
+// The part of the thread context that a filter reads and may change, by the
+// role each register plays. The backend copies it from the processor's own
+// registers and, when the filter continues execution, back into them.
 struct Context {
-#if defined(__x86_64__)
-  std::uintptr_t rip;
-  std::uintptr_t rsp;
-  std::uintptr_t rbp;
-#elif defined(__i386__)
-  std::uintptr_t eip;
-  std::uintptr_t esp;
-  std::uintptr_t ebp;
-#else
-#error "fault contexts are known for x86-64 and i386 only"
-#endif
-  bool onRecordedStackSegment;
+  std::uintptr_t instructionPointer;
+  std::uintptr_t stackPointer;
+  std::uintptr_t framePointer;
+  // Whether the fault is on the stack segment recorded at process entry: over
+  // POSIX, whether it is on the main thread; on Windows, whether the context's
+  // stack segment is the recorded one.
+  bool onRecordedStack;
 };
 
 struct ExceptionPointers {

@@ -9,22 +9,15 @@ namespace {
 
 using namespace platform;
 
-// The registers of a context by role, and how a function's entry sees the
-// stack on each processor: on x86-64 the 128-byte red zone below the stack
-// pointer stays untouched and the stack pointer is 8 below a 16-byte boundary;
-// i386 has no red zone, and 4 below.
+// How a function's entry sees the stack on each processor: on x86-64 the
+// 128-byte red zone below the stack pointer stays untouched and the stack
+// pointer is 8 below a 16-byte boundary; i386 has no red zone, and 4 below.
 #if defined(__x86_64__)
 constexpr std::uintptr_t RED_ZONE = 128;
 constexpr std::uintptr_t ENTRY_OFFSET = 8;
-std::uintptr_t& instructionPointer(Context& context) { return context.rip; }
-std::uintptr_t& stackPointer(Context& context) { return context.rsp; }
-std::uintptr_t& framePointer(Context& context) { return context.rbp; }
 #else
 constexpr std::uintptr_t RED_ZONE = 0;
 constexpr std::uintptr_t ENTRY_OFFSET = 4;
-std::uintptr_t& instructionPointer(Context& context) { return context.eip; }
-std::uintptr_t& stackPointer(Context& context) { return context.esp; }
-std::uintptr_t& framePointer(Context& context) { return context.ebp; }
 #endif
 
 // A fault as the platform layer hands it over: a context on a stack of the
@@ -33,11 +26,11 @@ class FaultFilter : public ::testing::Test {
  protected:
   void TearDown() override { dropPendingFaults(); }
 
-  LONG filter(DWORD code, bool onRecordedStackSegment = true, bool withFrame = true) {
+  LONG filter(DWORD code, bool onRecordedStack = true, bool withFrame = true) {
     record = {code, faultingInstruction};
     const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
     context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4,
-               withFrame ? top - 256 : 0, onRecordedStackSegment};
+               withFrame ? top - 256 : 0, onRecordedStack};
     ExceptionPointers pointers{&record, &context};
     return processFaultFilter(&pointers);
   }
@@ -73,7 +66,7 @@ TEST_F(FaultFilter, TakesEveryCodeOfTheTable) {
     EXPECT_EQ(top().code, c.runErrorCode) << std::hex << c.exceptionCode;
     EXPECT_EQ(top().resetFloatingPoint, c.resetFloatingPoint) << std::hex << c.exceptionCode;
     EXPECT_EQ(top().address, faultingInstruction);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(top().frame), framePointer(context));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(top().frame), context.framePointer);
     EXPECT_EQ(record.exceptionCode, 0u);
   }
 }
@@ -87,7 +80,7 @@ TEST_F(FaultFilter, DeclinesCodesOutsideTheTable) {
 }
 
 TEST_F(FaultFilter, DeclinesWithoutAFrameToWalk) {
-  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, /*onRecordedStackSegment=*/false), EXCEPTION_CONTINUE_SEARCH);
+  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, /*onRecordedStack=*/false), EXCEPTION_CONTINUE_SEARCH);
   EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, true, /*withFrame=*/false), EXCEPTION_CONTINUE_SEARCH);
   EXPECT_EQ(pendingFaults().size(), 0u);
 }
@@ -97,7 +90,7 @@ TEST_F(FaultFilter, DeclinesOnceSixteenFaultsArePending) {
     ASSERT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_EXECUTION) << i;
   EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_SEARCH);
   EXPECT_EQ(pendingFaults().size(), MAX_PENDING_FAULTS);
-  EXPECT_EQ(instructionPointer(context), reinterpret_cast<std::uintptr_t>(faultingInstruction));
+  EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(faultingInstruction));
   EXPECT_EQ(record.exceptionCode, EXCEPTION_ACCESS_VIOLATION);
 }
 
@@ -108,24 +101,24 @@ TEST_F(FaultFilter, ResumesAsACallFromTheFaultingInstruction) {
   ASSERT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_EXECUTION);
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
   const std::uintptr_t faultingSp = top - 1024 - 4;
-  EXPECT_EQ(instructionPointer(context), reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
-  EXPECT_EQ(stackPointer(context), ((faultingSp - RED_ZONE) & ~std::uintptr_t{15}) - ENTRY_OFFSET);
-  EXPECT_EQ((stackPointer(context) + ENTRY_OFFSET) % 16, 0u);
-  EXPECT_EQ(framePointer(context), top - 256);
+  EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
+  EXPECT_EQ(context.stackPointer, ((faultingSp - RED_ZONE) & ~std::uintptr_t{15}) - ENTRY_OFFSET);
+  EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
+  EXPECT_EQ(context.framePointer, top - 256);
   std::uintptr_t returnAddress;
-  std::memcpy(&returnAddress, reinterpret_cast<const void*>(stackPointer(context)), sizeof returnAddress);
+  std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
 }
 
 TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {
   ASSERT_EQ(filter(EXCEPTION_STACK_OVERFLOW), EXCEPTION_CONTINUE_EXECUTION);
   const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
-  EXPECT_GT(stackPointer(context), low + EMERGENCY_STACK_SIZE / 2);
-  EXPECT_LT(stackPointer(context), low + EMERGENCY_STACK_SIZE);
-  EXPECT_EQ((stackPointer(context) + ENTRY_OFFSET) % 16, 0u);
-  EXPECT_EQ(instructionPointer(context), reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
+  EXPECT_GT(context.stackPointer, low + EMERGENCY_STACK_SIZE / 2);
+  EXPECT_LT(context.stackPointer, low + EMERGENCY_STACK_SIZE);
+  EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
+  EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
-  EXPECT_EQ(framePointer(context), top - 256);
+  EXPECT_EQ(context.framePointer, top - 256);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pendingFaults().front().frame), top - 256);
 }
 

@@ -4,6 +4,7 @@
 // of the same values.
 #include <windows.h>
 
+#include "platform/windows/current_thread.h"
 #include "platform/windows/stack_segment.h"
 
 namespace kelb::platform {
@@ -12,19 +13,6 @@ namespace {
 std::uint16_t recordedSegment = 0;
 const NT_TIB* mainThreadBlock = nullptr;
 StackBounds recordedBounds;
-
-// The thread information block's own address, from its self link.
-const NT_TIB* currentThreadBlock() {
-  const NT_TIB* block;
-  __asm__("movl %%fs:0x18, %0" : "=r"(block));
-  return block;
-}
-
-std::uint16_t currentStackSegment() {
-  std::uint16_t selector;
-  __asm__("movw %%ss, %0" : "=r"(selector));
-  return selector;
-}
 
 }  // namespace
 

@@ -1,0 +1,17 @@
+// What the processor's segment registers say about the calling thread: its
+// stack segment selector, and where its information block (which keeps the
+// extent of its stack) lies.
+#pragma once
+
+#include <cstdint>
+
+// After the layer's own headers: windows.h defines their constants as macros
+// of the same values.
+#include <windows.h>
+
+namespace kelb::platform {
+
+std::uint16_t currentStackSegment();
+const NT_TIB* currentThreadBlock();
+
+}  // namespace kelb::platform
