@@ -3,6 +3,7 @@
 #include "failure/fault_conversion.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"
+#include "platform/stack_bounds.h"
 #include "textio/standard_channels.h"
 
 namespace kelb {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/process_services.h"
+#include "platform/stack_bounds.h"
 #include "textio/text_writer.h"
 
 namespace kelb {

@@ -17,9 +17,9 @@ void setConsoleMode(bool on);
 void openStandardChannels();
 
 struct StandardHandles {
-  platform::Handle input = platform::INVALID_HANDLE_VALUE;
-  platform::Handle output = platform::INVALID_HANDLE_VALUE;
-  platform::Handle error = platform::INVALID_HANDLE_VALUE;
+  platform::Handle input = platform::INVALID_HANDLE;
+  platform::Handle output = platform::INVALID_HANDLE;
+  platform::Handle error = platform::INVALID_HANDLE;
   bool contains(platform::Handle handle) const { return handle == input || handle == output || handle == error; }
 };
 

@@ -224,7 +224,7 @@ TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
   openRead(channel);
   EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
   ::close(static_cast<int>(device));
 }
 
@@ -593,7 +593,7 @@ TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
   }
   EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
   EXPECT_EQ(readFile(dir / "kelb.out"), "5");
   ::close(static_cast<int>(handle));
 }

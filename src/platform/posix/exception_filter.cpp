@@ -7,10 +7,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/process_services.h"
 #include "platform/posix/main_thread.h"
 #include "platform/posix/signal_context.h"
 #include "platform/posix/signal_translation.h"
+#include "platform/stack_bounds.h"
+#include "platform/windows_exceptions.h"
 
 namespace kelb::platform {
 namespace {
@@ -70,12 +71,12 @@ void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   const DWORD code = exceptionCodeFromSignal(signal, info->si_code, overflowing);
   const TopLevelExceptionFilter filter = installedFilter.load(std::memory_order_relaxed);
   if (code == 0 || filter == nullptr) return decline(signal);
-  if (code == EXCEPTION_SINGLE_STEP) clearTrapFlag(saved);
+  if (code == windows_exception::SINGLE_STEP) clearTrapFlag(saved);
 
   Context context = contextFromSignal(saved, mainThread);
   ExceptionRecord record{code, reinterpret_cast<const void*>(context.instructionPointer)};
   ExceptionPointers pointers{&record, &context};
-  if (filter(&pointers) != EXCEPTION_CONTINUE_EXECUTION) return decline(signal);
+  if (filter(&pointers) != filter_result::CONTINUE_EXECUTION) return decline(signal);
 
   writeBackContext(context, saved);
   errno = savedErrno;

@@ -4,12 +4,9 @@
 #pragma once
 
 #include <cstdint>
-
-#include "platform/exception_filter.h"
-
-// After the layer's own headers: windows.h defines their constants as macros
-// of the same values.
 #include <windows.h>
+
+#include "platform/thread_context.h"
 
 namespace kelb::platform {
 

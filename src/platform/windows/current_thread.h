@@ -4,9 +4,6 @@
 #pragma once
 
 #include <cstdint>
-
-// After the layer's own headers: windows.h defines their constants as macros
-// of the same values.
 #include <windows.h>
 
 namespace kelb::platform {

@@ -1,11 +1,9 @@
 #include "platform/exception_filter.h"
 
+#include <windows.h>
+
 #include "platform/windows/context.h"
 #include "platform/windows/stack_segment.h"
-
-// After the layer's own headers: windows.h defines their constants as macros
-// of the same values.
-#include <windows.h>
 
 namespace kelb::platform {
 namespace {
@@ -21,7 +19,7 @@ TopLevelExceptionFilter installedFilter = nullptr;
 // and written back when the filter continues execution.
 ::LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exceptionInfo) {
   const TopLevelExceptionFilter filter = installedFilter;
-  if (filter == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  if (filter == nullptr) return filter_result::CONTINUE_SEARCH;
   EXCEPTION_RECORD& realRecord = *exceptionInfo->ExceptionRecord;
   CONTEXT& realContext = *exceptionInfo->ContextRecord;
 
@@ -29,7 +27,7 @@ TopLevelExceptionFilter installedFilter = nullptr;
   Context context = contextFromWindows(realContext, stackSegmentOf(realContext) == recordedStackSegment());
   ExceptionPointers pointers{&record, &context};
   const LONG answer = filter(&pointers);
-  if (answer != EXCEPTION_CONTINUE_EXECUTION) return answer;
+  if (answer != filter_result::CONTINUE_EXECUTION) return answer;
 
   realRecord.ExceptionCode = record.exceptionCode;
   writeBackContext(context, realContext);
