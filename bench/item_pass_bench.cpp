@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench_input.h"
-#include "driver/cost_tables.h"
-#include "driver/item_pass.h"
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/cost_tables.h"
+#include "driver/item_pass/item_pass.h"
+#include "driver/item_pass/item_pass_targets.h"
 
 namespace kelb::bench {
 namespace {

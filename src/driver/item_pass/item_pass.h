@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/cost_tables.h"
+#include "driver/item_pass/cost_tables.h"
 
 namespace kelb {
 

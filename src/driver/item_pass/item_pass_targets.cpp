@@ -1,9 +1,9 @@
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/item_pass_targets.h"
 
 #include <iterator>
 
-#include "driver/item_pass.h"
-#include "driver/item_pass_kernels.h"
+#include "driver/item_pass/item_pass.h"
+#include "driver/item_pass/item_pass_kernels.h"
 
 namespace kelb {
 namespace {

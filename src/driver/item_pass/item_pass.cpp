@@ -1,8 +1,8 @@
-#include "driver/item_pass.h"
+#include "driver/item_pass/item_pass.h"
 
 #include <algorithm>
 
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/item_pass_targets.h"
 
 // The reference must stay one entry at a time even where the optimiser could
 // vectorise it.
