@@ -1,6 +1,6 @@
 #include "driver/process_entry.h"
 
-#include "failure/fault_conversion.h"
+#include "failure/processor_faults.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"
 #include "platform/stack_bounds.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "failure/failure_conversion.h"
+#include "failure/unhandled_failure.h"
 #include "textio/io_result.h"
 #include "textio/standard_channels.h"
 

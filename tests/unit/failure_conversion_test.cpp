@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "failure/failure_conversion.h"
+#include "failure/unhandled_failure.h"
 #include "failure/run_error.h"
 
 namespace kelb {

@@ -1,4 +1,4 @@
-#include "failure/fault_conversion.h"
+#include "failure/processor_faults.h"
 
 #include <gtest/gtest.h>
 

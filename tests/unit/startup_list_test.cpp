@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "failure/failure_conversion.h"
+#include "failure/unhandled_failure.h"
 #include "failure/run_error.h"
 #include "failure/startup.h"
 #include "textio/io_result.h"

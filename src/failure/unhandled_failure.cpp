@@ -1,4 +1,4 @@
-#include "failure/failure_conversion.h"
+#include "failure/unhandled_failure.h"
 
 #include <optional>
 
