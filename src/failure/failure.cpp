@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "textio/run_error_code.h"
+#include "failure/run_error_code.h"
 
 namespace kelb {
 
@@ -30,7 +30,7 @@ namespace {
 using namespace failure_kinds;
 
 struct KnownCode {
-  run_error::Code code;
+  std::uint16_t code;
   const FailureKind* kind;
   std::string_view message;
 };

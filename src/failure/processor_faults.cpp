@@ -4,9 +4,9 @@
 
 #include "failure/fault_context.h"
 #include "failure/run_error.h"
+#include "failure/run_error_code.h"
 #include "platform/windows_exceptions.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {

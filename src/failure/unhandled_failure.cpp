@@ -4,7 +4,7 @@
 
 #include "failure/report_format.h"
 #include "failure/run_error.h"
-#include "textio/run_error_code.h"
+#include "failure/run_error_code.h"
 #include "textio/standard_channels.h"
 #include "textio/text_writer.h"
 

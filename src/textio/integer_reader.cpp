@@ -1,7 +1,6 @@
 #include "textio/integer_reader.h"
 
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {

@@ -1,7 +1,6 @@
 #include "textio/io_result.h"
 
 #include "platform/windows_errors.h"
-#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {

@@ -5,7 +5,6 @@
 #include "platform/file_services.h"
 #include "platform/windows_errors.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 #include "textio/standard_channels.h"
 
 namespace kelb {

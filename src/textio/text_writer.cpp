@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {

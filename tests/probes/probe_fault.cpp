@@ -22,7 +22,6 @@
 #include "failure/run_error.h"
 #include "failure/startup.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace {
 
