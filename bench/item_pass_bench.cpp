@@ -11,7 +11,9 @@
 #include "bench_input.h"
 #include "driver/item_pass/cost_tables.h"
 #include "driver/item_pass/item_pass.h"
+#include "driver/item_pass/item_pass_kernels.h"
 #include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/item_pass_targets_testing.h"
 
 namespace kelb::bench {
 namespace {

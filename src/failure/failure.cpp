@@ -88,12 +88,6 @@ void setUnknownCodeMessage(FailureMessage& message, std::uint16_t code) {
 
 }  // namespace
 
-bool derivesFrom(const FailureKind& kind, const FailureKind& ancestor) {
-  for (const FailureKind* at = &kind; at != nullptr; at = at->parent)
-    if (at == &ancestor) return true;
-  return false;
-}
-
 Failure failureFromCode(std::uint16_t code) {
   Failure failure;
   const auto* known = std::find_if(std::begin(knownCodes), std::end(knownCodes),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "failure/fault_context.h"
+#include "failure/processor_faults_testing.h"
 #include "failure/run_error.h"
 #include "failure/run_error_code.h"
 #include "platform/windows_exceptions.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "failure/report_format_testing.h"
 #include "platform/stack_bounds.h"
 #include "textio/text_writer.h"
 

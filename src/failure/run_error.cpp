@@ -2,6 +2,7 @@
 
 #include "failure/report_format.h"
 #include "failure/run_error_code.h"
+#include "failure/run_error_testing.h"
 #include "failure/startup.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"

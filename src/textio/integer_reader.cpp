@@ -1,5 +1,6 @@
 #include "textio/integer_reader.h"
 
+#include "textio/integer_reader_testing.h"
 #include "textio/io_result.h"
 
 namespace kelb {

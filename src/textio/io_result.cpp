@@ -1,6 +1,7 @@
 #include "textio/io_result.h"
 
 #include "platform/windows_errors.h"
+#include "textio/io_result_testing.h"
 
 namespace kelb {
 namespace {

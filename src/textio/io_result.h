@@ -49,7 +49,6 @@ void setIoResult(std::uint16_t code);
 std::uint16_t takeIoResult();
 void clearIoResult();
 
-std::uint32_t lastOsError();
 void setLastOsError(std::uint32_t error);
 
 // Turns lastOsError into ioResult and clears lastOsError.

@@ -2,6 +2,7 @@
 
 #include "platform/file_services.h"
 #include "textio/io_result.h"
+#include "textio/standard_channels_testing.h"
 
 namespace kelb {
 namespace {

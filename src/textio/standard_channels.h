@@ -27,10 +27,6 @@ struct StandardHandles {
 // opens on them, and no channel closes them.
 const StandardHandles& standardHandles();
 
-// Puts other handles in their place, for tests that open the empty name on
-// pipes of their own; the next openStandardChannels captures them again.
-void replaceStandardHandles(const StandardHandles& handles);
-
 // Where both failure reports are written.
 TextChannel& reportOutput();
 

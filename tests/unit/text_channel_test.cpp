@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "textio/integer_reader.h"
+#include "textio/standard_channels_testing.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
 #include "unit/injected_calls.h"

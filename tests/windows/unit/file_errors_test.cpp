@@ -12,6 +12,7 @@
 #include "platform/windows_errors.h"
 #include "temp_directory.h"
 #include "textio/io_result.h"
+#include "textio/io_result_testing.h"
 #include "textio/text_channel.h"
 
 namespace kelb {
