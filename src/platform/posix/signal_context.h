@@ -5,7 +5,7 @@
 
 #include <ucontext.h>
 
-#include "platform/exception_filter.h"
+#include "platform/thread_context.h"
 
 namespace kelb::platform {
 
