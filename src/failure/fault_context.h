@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "failure/code_location.h"
-#include "platform/exception_filter.h"
+#include "platform/thread_context.h"
 
 namespace kelb {
 
