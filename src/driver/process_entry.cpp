@@ -8,6 +8,7 @@
 namespace kelb {
 
 void processEntry(void (*routine)()) {
+  platform::suppressErrorDialogs();
   setConsoleMode(true);
   platform::ignoreWriteSignals();
   platform::SetUnhandledExceptionFilter(processFaultFilter);
