@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -10,9 +11,13 @@ namespace kelb::test {
 class TempDirectory {
  public:
   TempDirectory() {
+    // Tests run in parallel processes: a name another test has just taken,
+    // or is just removing, is simply skipped.
     for (int i = 0;; ++i) {
+      if (i == 10000) throw std::runtime_error("no temporary directory could be made");
       path_ = std::filesystem::temp_directory_path() / ("kelb-unit-" + std::to_string(i));
-      if (std::filesystem::create_directory(path_)) break;
+      std::error_code taken;
+      if (std::filesystem::create_directory(path_, taken)) break;
     }
   }
   ~TempDirectory() {
