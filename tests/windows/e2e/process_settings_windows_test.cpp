@@ -22,11 +22,12 @@ constexpr unsigned NO_DIALOG_FLAGS = 0x0001 | 0x0002 | 0x8000;
 constexpr const char* RUN_LEVEL_AS_INVOKER = "1";
 
 // The probe's "name=value" lines.
-std::map<std::string, std::string> probeValues(std::vector<std::string> args) {
+std::map<std::string, std::string> probeValues(std::vector<std::string> args,
+                                               const char* probe = "probe_process_settings") {
   TempDir dir;
   RunOptions options;
   options.workDir = dir.path();
-  options.program = probePath("probe_process_settings");
+  options.program = probePath(probe);
   options.args = std::move(args);
   const RunResult run = runProgram(options);
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.out << run.err;
@@ -56,10 +57,12 @@ TEST(WindowsProcessSettings, TheProcessRunsAsTheInvokerWithNoErrorDialogs) {
   EXPECT_EQ(mode, inherited | NO_DIALOG_FLAGS) << "the three flags added to the inherited mode";
 }
 
-// kelb.exe's own manifest, and a program without one for contrast.
+// kelb.exe's own manifest, and programs without one for contrast: asked
+// from outside and from inside the running program.
 TEST(WindowsProcessSettings, OnlyKelbExesManifestAsksForTheInvokersRunLevel) {
   EXPECT_EQ(probeValues({"manifest", windowsPath(KELB_BINARY)})["run level"], RUN_LEVEL_AS_INVOKER);
   EXPECT_EQ(probeValues({"manifest", windowsPath(probePath("hold_file"))})["run level"], "0");
+  EXPECT_EQ(probeValues({"process"}, "probe_process_settings_bare")["run level"], "0");
 }
 
 // FILEVERSION and PRODUCTVERSION hold four numbers: the project's, padded with 0.
