@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -134,10 +133,17 @@ std::string manualPage() {
 // The rows of the manual's address list: the check's name, from the comment
 // that heads each row, and the address it shows.
 std::map<std::string, std::string> manualAddresses(const std::string& page) {
-  static const std::regex row("\\.\\\\\" check ([a-z-]+)\n\\.TP\n\\.B 0x([0-9A-F]{8})\n");
+  const std::string head = ".\\\" check ";
+  const std::string address = "\n.TP\n.B 0x";
   std::map<std::string, std::string> listed;
-  for (auto match = std::sregex_iterator(page.begin(), page.end(), row); match != std::sregex_iterator(); ++match)
-    EXPECT_TRUE(listed.emplace((*match)[1], (*match)[2]).second) << "listed twice: " << (*match)[1];
+  for (std::size_t at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
+    const std::size_t nameEnd = page.find('\n', at);
+    const std::string name = page.substr(at + head.size(), nameEnd - at - head.size());
+    const bool hasAddress = page.compare(nameEnd, address.size(), address) == 0;
+    EXPECT_TRUE(hasAddress) << "row " << name << " shows no address";
+    if (!hasAddress) continue;
+    EXPECT_TRUE(listed.emplace(name, page.substr(nameEnd + address.size(), 8)).second) << "listed twice: " << name;
+  }
   return listed;
 }
 
@@ -159,21 +165,17 @@ TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
   EXPECT_EQ(rows, checked) << "every row of the manual has its run, and every run its row";
 }
 
-// The manual's example is the worked example without its last line.
+// The manual's example is the worked example without its last line: the
+// page shows the report this build writes for it, line for line.
 TEST(ReportAddresses, TheManualsExampleReportIsWhatThisBuildWrites) {
-  const std::string page = manualPage();
-  static const std::regex example(
-      "An unhandled exception occurred at 0x[0-9A-F]{8} :\nEINOUTERROR : Invalid input\n  0x[0-9A-F]{8}\n  "
-      "0x[0-9A-F]{8}\n\n");
-  std::smatch shown;
-  ASSERT_TRUE(std::regex_search(page, shown, example)) << "the manual shows no example report";
   TempDir dir;
   writeFile(dir / "kelb.in", "3 5\r\n2\r\n1\r\n");
   const RunResult run = runKelb(dir.path());
   EXPECT_EQ(run.exitCode, 217);
+  ASSERT_TRUE(parseFailureReport(run.out, "EINOUTERROR : Invalid input"));
   std::string written = run.out;
   for (std::size_t at; (at = written.find("\r\n")) != std::string::npos;) written.replace(at, 2, "\n");
-  EXPECT_EQ(shown.str(), written);
+  EXPECT_NE(manualPage().find(written), std::string::npos) << "the manual does not show\n" << written;
 }
 
 #ifdef KELB_MANUAL_TEXT
