@@ -14,7 +14,6 @@
 
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 #include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 

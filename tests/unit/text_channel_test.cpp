@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "textio/integer_reader.h"
+#include "textio/standard_channels_testing.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
 #include "unit/injected_calls.h"
@@ -224,7 +225,7 @@ TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
   openRead(channel);
   EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
   ::close(static_cast<int>(device));
 }
 
@@ -593,7 +594,7 @@ TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
   }
   EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
   EXPECT_EQ(readFile(dir / "kelb.out"), "5");
   ::close(static_cast<int>(handle));
 }

@@ -1,7 +1,5 @@
 #include "platform/file_services.h"
 
-// After the layer's own headers: windows.h defines their constants as macros
-// of the same values.
 #include <windows.h>
 
 namespace kelb::platform {
