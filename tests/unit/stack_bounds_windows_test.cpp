@@ -8,7 +8,7 @@
 
 #include "failure/report_format.h"
 #include "platform/process_services.h"
-#include "temp_directory.h"
+#include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
 #include "unit/frame_dump_file.h"
@@ -32,7 +32,7 @@ class StackBounds : public ::testing::Test {
  public:
   std::string dumped(const Frame* frame) { return test::dumpFramesToFile((dir.path() / "frames").string(), frame); }
 
-  test::TempDirectory dir;
+  test::TempDir dir;
 };
 
 const NT_TIB* threadBlock() {
