@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -333,12 +334,27 @@ TEST_F(ChannelTest, MissingDirectoryOnThePathGivesCode3) {
   EXPECT_FALSE(fs::exists(dir / "nodir"));
 }
 
+using Links = std::vector<std::pair<std::string, std::string>>;  // name, target
+
+// "link" and then link2 to linkN, each leading to the next, the last to target.
+Links chainOf(int links, const std::string& target) {
+  Links chain;
+  for (int i = 1; i <= links; ++i) {
+    const std::string name = i == 1 ? "link" : "link" + std::to_string(i);
+    chain.emplace_back(name, i == links ? target : "link" + std::to_string(i + 1));
+  }
+  return chain;
+}
+
+// In a link's target, stands for the row's directory as an absolute path.
+const std::string rowDirectory = "<row>";
+
 // A dangling link names the path the OS resolved: a missing directory on the
 // way to its target is code 3, only a missing last name is 2.
 TEST_F(ChannelTest, DanglingLinkGivesTheCodeOfThePathItLeadsTo) {
   const struct {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    Links links;
     Op op;
     std::uint16_t code;
   } rows[] = {
@@ -352,12 +368,21 @@ TEST_F(ChannelTest, DanglingLinkGivesTheCodeOfThePathItLeadsTo) {
       {"through a directory to a missing file", {{"link", "sub/x"}}, Op::OpenRead, run_error::FILE_NOT_FOUND},
       {"to a link to a missing file", {{"link", "sub/second"}, {"sub/second", "x"}}, Op::OpenRead,
        run_error::FILE_NOT_FOUND},
+      {"absolute, to a missing file in an existing directory", {{"link", rowDirectory + "/sub/x"}}, Op::OpenRead,
+       run_error::FILE_NOT_FOUND},
+      // As many links as the kernel follows on the way.
+      {"a chain of 40 links into a missing directory", chainOf(40, "nodir/x"), Op::OpenRead,
+       run_error::INVALID_FILENAME},
+      {"a chain of 40 links to a missing file", chainOf(40, "sub/x"), Op::OpenRead, run_error::FILE_NOT_FOUND},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.what) + " + " + name(row.op));
     TempDir rowDir;
     fs::create_directory(rowDir / "sub");
-    for (const auto& [link, target] : row.links) fs::create_symlink(target, rowDir / link);
+    for (auto [link, target] : row.links) {
+      if (target.starts_with(rowDirectory)) target.replace(0, rowDirectory.size(), rowDir.path().string());
+      fs::create_symlink(target, rowDir / link);
+    }
     assignName(channel, (rowDir / "link").string());
     if (row.op == Op::OpenRead) openRead(channel);
     else openWrite(channel);
@@ -447,6 +472,58 @@ TEST_F(ChannelTest, RefillFromACharacterDeviceTakesExactlyOneRead) {
   EXPECT_TRUE(descriptorOpen(slave));
   ::close(slave);
   if (master >= 0) ::close(master);
+}
+
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+TEST_F(ChannelTest, NewFileGetsReadAndWriteForAllLessTheUmask) {
+  for (const mode_t mask : {0000, 0022, 0077}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    fs::remove(dir / "kelb.out");
+    {
+      const Umask umask(mask);
+      openOutput();
+    }
+    closeChannel(channel);
+    struct stat info {};
+    ASSERT_EQ(::stat(path("kelb.out").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  }
+}
+
+// A terminal opened as kelb.in must not become the controlling terminal of a
+// process that has none (or a Ctrl-C typed there would end it). Only a
+// session leader without one can gain it: a child makes itself such a leader.
+TEST_F(ChannelTest, OpeningATerminalNeverMakesItTheControllingTerminal) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string slavePath = ::ttyname(slave);
+  enum Outcome { NoControllingTerminal = 0, ControllingTerminal = 1, SetupFailed = 2 };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setsid() < 0) ::_exit(SetupFailed);
+    assignName(channel, slavePath);
+    openRead(channel);
+    if (ioResult() != 0) ::_exit(SetupFailed);
+    const int terminal = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    ::_exit(terminal >= 0 ? ControllingTerminal : NoControllingTerminal);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(slave);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), NoControllingTerminal);
 }
 
 TEST_F(ChannelTest, OpenWriteTruncatesAnExistingFileAtOnce) {
