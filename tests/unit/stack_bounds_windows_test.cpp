@@ -19,7 +19,7 @@
 namespace kelb {
 namespace {
 
-CodeAddress address(std::uintptr_t value) { return reinterpret_cast<CodeAddress>(value); }
+using test::address;
 
 class StackBounds : public ::testing::Test {
  protected:

@@ -1,7 +1,10 @@
+// The text channel over POSIX: descriptors, locks, links, terminals, the
+// umask and the descriptor limit, and read and close calls scripted to fail.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "textio/integer_reader.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
+#include "unit/process_io_posix.h"
 #include "unit/injected_calls.h"
 
 namespace kelb::test {
@@ -28,173 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Start { Unassigned, Closed, Input, Output, ClosedAfterUse };
-enum class Op { OpenRead, OpenWrite, Close, Read, Skip, WriteInteger, WriteLineEnd, Assign };
+enum class Op { OpenRead, OpenWrite };
 
-const char* name(Start start) {
-  static const char* const names[] = {"Unassigned", "Closed", "Input", "Output", "ClosedAfterUse"};
-  return names[static_cast<int>(start)];
-}
+const char* name(Op op) { return op == Op::OpenRead ? "openRead" : "openWrite"; }
 
-const char* name(Op op) {
-  static const char* const names[] = {"openRead", "openWrite", "closeChannel", "readInteger",
-                                      "skipLine", "writeInteger", "writeLineEnd", "assignName"};
-  return names[static_cast<int>(op)];
-}
-
-class ChannelStates : public ChannelTest {
- protected:
-  void SetUp() override {
-    ChannelTest::SetUp();
-    file = path("data");
-  }
-
-  void enter(Start start) {
-    clearIoResult();
-    if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) closeChannel(channel);
-    if (dropped >= 0) ::close(static_cast<int>(dropped));
-    dropped = -1;
-    writeFile(file, "42\r\n");
-    if (start == Start::Unassigned) {
-      channel.~TextChannel();
-      new (&channel) TextChannel;
-      return;
-    }
-    assignName(channel, file);
-    if (start == Start::Input || start == Start::ClosedAfterUse) openRead(channel);
-    if (start == Start::Output) openWrite(channel);
-    if (start == Start::ClosedAfterUse) closeChannel(channel);
-    ASSERT_EQ(ioResult(), 0);
-  }
-
-  void apply(Op op) {
-    switch (op) {
-      case Op::OpenRead: openRead(channel); break;
-      case Op::OpenWrite: openWrite(channel); break;
-      case Op::Close: closeChannel(channel); break;
-      case Op::Read: readValue = readInteger(channel); break;
-      case Op::Skip: skipLine(channel); break;
-      case Op::WriteInteger: writeInteger(channel, 7, 0); break;
-      case Op::WriteLineEnd: writeLineEnd(channel); break;
-      case Op::Assign:
-        // assignName does not close an open channel; its handle is released here.
-        if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) dropped = channel.handle;
-        assignName(channel, file);
-        break;
-    }
-  }
-
-  std::string file;
-  std::int32_t readValue = -1;
-  platform::Handle dropped = -1;
-};
-
-TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
-  struct Row {
-    Start start;
-    Op op;
-    ChannelMode mode;
-    std::uint16_t code;
-  };
-  using M = ChannelMode;
-  const Row rows[] = {
-      {Start::Unassigned, Op::OpenRead, M::Unassigned, run_error::FILE_NOT_ASSIGNED},
-      {Start::Unassigned, Op::OpenWrite, M::Unassigned, run_error::FILE_NOT_ASSIGNED},
-      {Start::Unassigned, Op::Close, M::Unassigned, run_error::FILE_NOT_OPEN},
-      {Start::Unassigned, Op::Read, M::Unassigned, run_error::FILE_NOT_OPEN},
-      {Start::Unassigned, Op::WriteInteger, M::Unassigned, run_error::FILE_NOT_OPEN},
-      {Start::Unassigned, Op::Assign, M::Closed, 0},
-      {Start::Closed, Op::OpenRead, M::Input, 0},
-      {Start::Closed, Op::OpenWrite, M::Output, 0},
-      {Start::Closed, Op::Close, M::Closed, run_error::FILE_NOT_OPEN},
-      {Start::Closed, Op::Read, M::Closed, run_error::FILE_NOT_OPEN},
-      {Start::Closed, Op::Skip, M::Closed, run_error::FILE_NOT_OPEN},
-      {Start::Closed, Op::WriteInteger, M::Closed, run_error::FILE_NOT_OPEN},
-      {Start::Closed, Op::WriteLineEnd, M::Closed, run_error::FILE_NOT_OPEN},
-      {Start::Closed, Op::Assign, M::Closed, 0},
-      {Start::ClosedAfterUse, Op::OpenRead, M::Input, 0},
-      {Start::ClosedAfterUse, Op::OpenWrite, M::Output, 0},
-      {Start::ClosedAfterUse, Op::Close, M::Closed, run_error::FILE_NOT_OPEN},
-      {Start::Input, Op::OpenRead, M::Input, 0},
-      {Start::Input, Op::OpenWrite, M::Output, 0},
-      {Start::Input, Op::Close, M::Closed, 0},
-      {Start::Input, Op::Read, M::Input, 0},
-      {Start::Input, Op::Skip, M::Input, 0},
-      {Start::Input, Op::WriteInteger, M::Input, run_error::NOT_OPEN_FOR_OUTPUT},
-      {Start::Input, Op::WriteLineEnd, M::Input, run_error::NOT_OPEN_FOR_OUTPUT},
-      {Start::Input, Op::Assign, M::Closed, 0},
-      {Start::Output, Op::OpenRead, M::Input, 0},
-      {Start::Output, Op::OpenWrite, M::Output, 0},
-      {Start::Output, Op::Close, M::Closed, 0},
-      {Start::Output, Op::Read, M::Output, run_error::NOT_OPEN_FOR_INPUT},
-      {Start::Output, Op::Skip, M::Output, run_error::NOT_OPEN_FOR_INPUT},
-      {Start::Output, Op::WriteInteger, M::Output, 0},
-      {Start::Output, Op::WriteLineEnd, M::Output, 0},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(name(row.start)) + " + " + name(row.op));
-    enter(row.start);
-    apply(row.op);
-    EXPECT_EQ(channel.mode, row.mode);
-    EXPECT_EQ(ioResult(), row.code);
-  }
-}
-
-TEST_F(ChannelStates, PendingCodeMakesEveryOperationButAssignNameANoOp) {
-  for (Start start : {Start::Unassigned, Start::Closed, Start::Input, Start::Output, Start::ClosedAfterUse}) {
-    for (Op op : {Op::OpenRead, Op::OpenWrite, Op::Close, Op::Read, Op::Skip, Op::WriteInteger, Op::WriteLineEnd}) {
-      SCOPED_TRACE(std::string(name(start)) + " + " + name(op));
-      enter(start);
-      const ChannelMode before = channel.mode;
-      const std::int32_t pos = channel.bufferPos;
-      setIoResult(1234);
-      apply(op);
-      EXPECT_EQ(channel.mode, before);
-      EXPECT_EQ(channel.bufferPos, pos);
-      EXPECT_EQ(ioResult(), 1234);
-      if (op == Op::Read) {
-        EXPECT_EQ(readValue, 0);
-      }
-    }
-    enter(start);
-    setIoResult(1234);
-    apply(Op::Assign);
-    EXPECT_EQ(channel.mode, ChannelMode::Closed);
-    EXPECT_EQ(ioResult(), 1234) << "assignName neither reads nor changes the code";
-  }
-}
-
-TEST_F(ChannelTest, PendingCodeMakesNoOsCall) {
-  assignName(channel, path("new"));
-  setIoResult(5);
-  openWrite(channel);
-  EXPECT_FALSE(fs::exists(dir / "new")) << "the file must not be created";
-  writeFile(dir / "old", "keep");
-  assignName(channel, path("old"));
-  openWrite(channel);
-  openRead(channel);
-  EXPECT_EQ(readFile(dir / "old"), "keep");
-  EXPECT_FALSE(lockedElsewhere(path("old"))) << "the file must not be opened";
-
-  clearIoResult();
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  setIoResult(5);
-  closeChannel(channel);
-  EXPECT_EQ(channel.mode, ChannelMode::Input);
-  EXPECT_TRUE(lockedElsewhere(path("old"))) << "the handle must stay open";
-}
-
-TEST_F(ChannelTest, ClosedChannelReopensUnderItsStoredName) {
-  openOutput("data");
-  writeInteger(channel, 5, 0);
-  closeChannel(channel);
-  closeChannel(channel);
-  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "a second close";
-  clearIoResult();
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_EQ(readInteger(channel), 5);
+void open(TextChannel& channel, Op op) {
+  if (op == Op::OpenRead) openRead(channel);
+  else openWrite(channel);
 }
 
 TEST_F(ChannelTest, OpenOnAnOpenChannelClosesItFirst) {
@@ -229,50 +72,7 @@ TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
   ::close(static_cast<int>(device));
 }
 
-TEST_F(ChannelTest, NameIsStoredWithBackslashesAndStillFound) {
-  fs::create_directory(dir / "sub");
-  writeFile(dir / "sub" / "data", "9");
-  assignName(channel, path("sub") + "/data");
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  const std::string_view stored(channel.name, channel.nameLength);
-  EXPECT_EQ(stored.find('/'), std::string_view::npos) << stored;
-  EXPECT_NE(stored.find("\\sub\\data"), std::string_view::npos) << stored;
-  EXPECT_EQ(readInteger(channel), 9);
-
-  // A failed open keeps the changed name too.
-  closeChannel(channel);
-  assignName(channel, path("sub") + "/none");
-  openRead(channel);
-  EXPECT_EQ(ioResult(), 2);
-  EXPECT_EQ(std::string_view(channel.name, channel.nameLength).find('/'), std::string_view::npos);
-  EXPECT_EQ(channel.mode, ChannelMode::Closed);
-}
-
-TEST_F(ChannelTest, NameOf255BytesOpensAndALongerOneIsNeverCut) {
-  const std::string prefix = path("");
-  ASSERT_LT(prefix.size(), 200u) << "the temp dir's path leaves no room for the case";
-  const std::string longest = prefix + std::string(255 - prefix.size(), 'n');
-  ASSERT_EQ(longest.size(), 255u);
-  writeFile(longest, "1");
-
-  assignName(channel, longest);
-  openRead(channel);
-  EXPECT_EQ(ioResult(), 0);
-  closeChannel(channel);
-
-  // Cut to 255 bytes, this name would find the file above.
-  assignName(channel, longest + "x");
-  openRead(channel);
-  EXPECT_EQ(ioResult(), 3);
-  EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  clearIoResult();
-  openWrite(channel);
-  EXPECT_EQ(ioResult(), 3);
-  EXPECT_EQ(readFile(longest), "1");
-}
-
-TEST_F(ChannelStates, OsFailuresGiveTheirCodesAndLeaveTheFileAlone) {
+TEST_F(ChannelTest, OsFailuresGiveTheirCodesAndLeaveTheFileAlone) {
   struct Row {
     const char* what;
     Op op;
@@ -306,7 +106,7 @@ TEST_F(ChannelStates, OsFailuresGiveTheirCodesAndLeaveTheFileAlone) {
     row.prepare(target);
     const auto before = fs::is_regular_file(target) ? readFile(target) : std::nullopt;
     assignName(channel, target.string());
-    apply(row.op);
+    open(channel, row.op);
     EXPECT_EQ(ioResult(), row.code);
     EXPECT_EQ(channel.mode, row.code == 0 ? ChannelMode::Input : ChannelMode::Closed);
     if (before) {
@@ -317,21 +117,6 @@ TEST_F(ChannelStates, OsFailuresGiveTheirCodesAndLeaveTheFileAlone) {
     if (lockHolder >= 0) ::close(lockHolder);
     lockHolder = -1;
   }
-}
-
-TEST_F(ChannelTest, MissingDirectoryOnThePathGivesCode3) {
-  writeFile(dir / "file", "");
-  for (const std::string& name : {path("nodir") + "/x", path("file") + "/x"}) {
-    SCOPED_TRACE(name);
-    assignName(channel, name);
-    openRead(channel);
-    EXPECT_EQ(ioResult(), 3);
-    clearIoResult();
-    openWrite(channel);
-    EXPECT_EQ(ioResult(), 3);
-    clearIoResult();
-  }
-  EXPECT_FALSE(fs::exists(dir / "nodir"));
 }
 
 using Links = std::vector<std::pair<std::string, std::string>>;  // name, target
@@ -384,8 +169,7 @@ TEST_F(ChannelTest, DanglingLinkGivesTheCodeOfThePathItLeadsTo) {
       fs::create_symlink(target, rowDir / link);
     }
     assignName(channel, (rowDir / "link").string());
-    if (row.op == Op::OpenRead) openRead(channel);
-    else openWrite(channel);
+    open(channel, row.op);
     EXPECT_EQ(ioResult(), row.code);
     EXPECT_EQ(channel.mode, ChannelMode::Closed);
     clearIoResult();
@@ -524,40 +308,6 @@ TEST_F(ChannelTest, OpeningATerminalNeverMakesItTheControllingTerminal) {
   ::close(master);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), NoControllingTerminal);
-}
-
-TEST_F(ChannelTest, OpenWriteTruncatesAnExistingFileAtOnce) {
-  writeFile(dir / "kelb.out", "an older output that is longer");
-  openOutput();
-  EXPECT_EQ(fs::file_size(dir / "kelb.out"), 0u);
-}
-
-TEST_F(ChannelTest, OpenFileIsHeldAgainstOthersUntilClosed) {
-  writeFile(dir / "kelb.in", "1");
-  openInput("1");
-  EXPECT_TRUE(lockedElsewhere(path("kelb.in")));
-  closeChannel(channel);
-  EXPECT_FALSE(lockedElsewhere(path("kelb.in")));
-  openOutput();
-  EXPECT_TRUE(lockedElsewhere(path("kelb.out")));
-  closeChannel(channel);
-  EXPECT_FALSE(lockedElsewhere(path("kelb.out")));
-}
-
-TEST_F(ChannelTest, CharacterDeviceFlushesEachLineAndIsNeverClosed) {
-  assignName(channel, "/dev/null");
-  openWrite(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_TRUE(channel.flushEachLine);
-  const platform::Handle device = channel.handle;
-  closeChannel(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_TRUE(descriptorOpen(device));
-  ::close(static_cast<int>(device));
-
-  openOutput();
-  EXPECT_FALSE(channel.flushEachLine) << "a regular file";
 }
 
 TEST_F(ChannelTest, CloseReportsAFailedFlushAndStillReleasesTheChannel) {

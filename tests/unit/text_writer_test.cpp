@@ -1,0 +1,123 @@
+// The writer through the platform layer, the same on both backends: the
+// bytes of numbers, fields and line ends, and when they reach the file.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "unit/text_writer_fixture.h"
+
+namespace kelb::test {
+namespace {
+
+TEST_F(TextWriter, TwoLineOutputHasItsExactBytes) {
+  openOutput();
+  writeInteger(channel, 3, 0);
+  writeLineEnd(channel);
+  writeInteger(channel, 12, 0);
+  writeLineEnd(channel);
+  EXPECT_EQ(closeAndRead(), "3\r\n12\r\n");
+}
+
+TEST_F(TextWriter, WidthPadsOnTheLeftAndNeverCuts) {
+  struct Row {
+    std::int32_t value;
+    std::int32_t width;
+    std::string text;
+  };
+  const Row rows[] = {
+      {-5, 4, "  -5"},
+      {123, 1, "123"},
+      {123, 3, "123"},
+      {7, 0, "7"},
+      {7, -3, "7"},
+      {7, INT32_MIN, "7"},
+      {INT32_MIN, 12, " -2147483648"},
+      {0, 2, " 0"},
+      {5, 300, std::string(299, ' ') + "5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.value) + " width " + std::to_string(row.width));
+    openOutput();
+    writeInteger(channel, row.value, row.width);
+    EXPECT_EQ(closeAndRead(), row.text);
+  }
+  openOutput();
+  writeText(channel, "ab", 5);
+  writeText(channel, "cd", -1);
+  EXPECT_EQ(closeAndRead(), "   abcd");
+}
+
+TEST_F(TextWriter, SpacesOfAWideFieldCrossABufferFlush) {
+  openOutput();
+  writeInteger(channel, 5, 300);
+  ASSERT_EQ(ioResult(), 0);
+  EXPECT_EQ(written(), 256u) << "one full buffer went out";
+  EXPECT_EQ(channel.bufferPos, 44);
+  EXPECT_EQ(closeAndRead(), std::string(299, ' ') + "5");
+}
+
+TEST_F(TextWriter, ExactlyFullBufferWaitsForTheNextByte) {
+  openOutput();
+  writeText(channel, std::string(252, 'x'), 0);
+  writeInteger(channel, 1234, 0);
+  EXPECT_EQ(channel.bufferPos, 256);
+  EXPECT_EQ(written(), 0u) << "nothing flushed while the bytes still fit";
+  writeLineEnd(channel);
+  ASSERT_EQ(ioResult(), 0);
+  EXPECT_EQ(written(), 256u);
+  EXPECT_EQ(channel.bufferPos, 2) << "the CR LF stays pending";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(channel.buffer), 2), "\r\n");
+  EXPECT_EQ(closeAndRead(), std::string(252, 'x') + "1234\r\n");
+}
+
+TEST_F(TextWriter, RegularFileKeepsTheLineEndPending) {
+  openOutput();
+  writeInteger(channel, 5, 0);
+  writeLineEnd(channel);
+  EXPECT_EQ(channel.bufferPos, 3);
+  EXPECT_EQ(written(), 0u);
+}
+
+TEST_F(TextWriter, WrongModeAppendsNothing) {
+  openInput("1 2");
+  const std::int32_t pos = channel.bufferPos;
+  writeInteger(channel, 7, 0);
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
+  clearIoResult();
+  writeText(channel, "x", 3);
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
+  clearIoResult();
+  writeLineEnd(channel);
+  EXPECT_EQ(ioResult(), run_error::NOT_OPEN_FOR_OUTPUT);
+  clearIoResult();
+  EXPECT_EQ(channel.bufferPos, pos);
+  EXPECT_EQ(channel.bufferEnd, 0);
+  closeChannel(channel);
+  EXPECT_EQ(readFile(dir / "kelb.in"), "1 2");
+
+  writeText(channel, "x", 0);
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "closed";
+  clearIoResult();
+  EXPECT_EQ(channel.bufferPos, 0);
+  TextChannel unassigned;
+  writeLineEnd(unassigned);
+  EXPECT_EQ(ioResult(), run_error::FILE_NOT_OPEN) << "unassigned";
+  EXPECT_EQ(unassigned.bufferPos, 0);
+}
+
+TEST_F(TextWriter, PendingCodeWritesNothing) {
+  openOutput();
+  writeText(channel, "ab", 0);
+  setIoResult(2);
+  writeInteger(channel, 7, 9);
+  writeText(channel, "cd", 0);
+  writeLineEnd(channel);
+  EXPECT_EQ(ioResult(), 2);
+  EXPECT_EQ(channel.bufferPos, 2);
+  clearIoResult();
+  EXPECT_EQ(closeAndRead(), "ab");
+}
+
+}  // namespace
+}  // namespace kelb::test
