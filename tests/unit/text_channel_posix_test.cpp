@@ -373,17 +373,7 @@ TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
   for (const int fd : {input[0], output[0], output[1], device}) ::close(fd);
 }
 
-// refillBuffer and the close against the read and close system calls, made to
-// come back short, be interrupted or fail at one exact call.
-TEST_F(ChannelTest, RefillFromAFileGoesOnThroughShortReadsUntilTheBufferIsFull) {
-  openInput(std::string(300, '7'));
-  InjectedCalls<&SystemCalls::read> read({{1, shortTo(100)}, {2, failWith(EINTR)}, {3, shortTo(1)}});
-  refillBuffer(channel);
-  EXPECT_EQ(ioResult(), 0);
-  EXPECT_EQ(channel.bufferEnd, 256);
-  EXPECT_EQ(read.calls(), 4) << "100 bytes, an interruption, 1 byte, then the other 155";
-}
-
+// A read call that comes back short.
 TEST_F(ChannelTest, RefillFromACharacterDeviceTakesWhatOneReadGives) {
   assignName(channel, "/dev/zero");
   openRead(channel);
@@ -398,31 +388,6 @@ TEST_F(ChannelTest, RefillFromACharacterDeviceTakesWhatOneReadGives) {
   EXPECT_EQ(channel.bufferEnd, 10);
   closeChannel(channel);
   ::close(static_cast<int>(device));
-}
-
-TEST_F(ChannelTest, FailedReadKeepsTheBytesItGotAndGivesItsCode) {
-  openInput("12 34 56");
-  InjectedCalls<&SystemCalls::read> read({{1, shortTo(3)}, {2, failWith(EIO)}});
-  refillBuffer(channel);
-  EXPECT_EQ(ioResult(), 161) << "the read fault, moved up among the device errors";
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(channel.buffer), static_cast<std::size_t>(channel.bufferEnd)),
-            "12 ");
-  EXPECT_EQ(channel.bufferPos, 0);
-}
-
-TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
-  openOutput();
-  writeInteger(channel, 5, 0);
-  const platform::Handle handle = channel.handle;
-  {
-    InjectedCalls<&SystemCalls::close> close({{1, failWith(EIO)}});
-    closeChannel(channel);
-  }
-  EXPECT_EQ(ioResult(), 0);
-  EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
-  EXPECT_EQ(readFile(dir / "kelb.out"), "5");
-  ::close(static_cast<int>(handle));
 }
 
 }  // namespace

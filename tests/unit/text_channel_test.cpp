@@ -10,6 +10,7 @@
 #include "textio/integer_reader.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
+#include "unit/injected_calls.h"
 
 namespace kelb::test {
 namespace {
@@ -275,6 +276,43 @@ TEST_F(ChannelTest, CharacterDeviceFlushesEachLineAndIsNeverClosed) {
 
   openOutput();
   EXPECT_FALSE(channel.flushEachLine) << "a regular file";
+}
+
+// refillBuffer and the close against the backend's read and close calls,
+// made to come back short or fail at one exact call. (An interrupted call is
+// the POSIX backend's to make again: file_services_posix_test.cpp.)
+TEST_F(ChannelTest, RefillFromAFileGoesOnThroughShortReadsUntilTheBufferIsFull) {
+  openInput(std::string(300, '7'));
+  InjectedCalls<calls::read> read({{1, shortTo(100)}, {2, shortTo(1)}});
+  refillBuffer(channel);
+  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(channel.bufferEnd, 256);
+  EXPECT_EQ(read.calls(), 3) << "100 bytes, 1 byte, then the other 155";
+}
+
+TEST_F(ChannelTest, FailedReadKeepsTheBytesItGotAndGivesItsCode) {
+  openInput("12 34 56");
+  InjectedCalls<calls::read> read({{1, shortTo(3)}, {2, failWith(os_error::READ_FAULT)}});
+  refillBuffer(channel);
+  EXPECT_EQ(ioResult(), 161) << "the read fault, moved up among the device errors";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(channel.buffer), static_cast<std::size_t>(channel.bufferEnd)),
+            "12 ");
+  EXPECT_EQ(channel.bufferPos, 0);
+}
+
+TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
+  openOutput();
+  writeInteger(channel, 5, 0);
+  const platform::Handle handle = channel.handle;
+  {
+    InjectedCalls<calls::close> close({{1, failWith(os_error::READ_FAULT)}});
+    closeChannel(channel);
+  }
+  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  platform::CloseHandle(handle);
+  EXPECT_EQ(readFile(dir / "kelb.out"), "5");
 }
 
 }  // namespace

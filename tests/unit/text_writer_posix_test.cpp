@@ -1,5 +1,5 @@
 // The writer over POSIX descriptors: the write calls the kernel counts, a
-// terminal, a full device, and write calls scripted to fail or come back short.
+// terminal and a full device.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,12 +9,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "unit/process_io_posix.h"
 #include "unit/text_writer_fixture.h"
-#include "unit/injected_calls.h"
 
 namespace kelb::test {
 namespace {
@@ -77,82 +75,6 @@ TEST_F(TextWriter, TerminalGetsEachLineAtItsLineEnd) {
   closeChannel(channel);
   EXPECT_TRUE(descriptorOpen(device)) << "a terminal is never closed";
   for (const int fd : {static_cast<int>(device), master, slave}) ::close(fd);
-}
-
-// The flush loop against the write system call, made to come back short, be
-// interrupted or fail at one exact call.
-class FlushedWrites : public TextWriter {
- protected:
-  void writeTwoLines() {
-    writeInteger(channel, 3, 0);
-    writeLineEnd(channel);
-    writeInteger(channel, 12, 0);
-    writeLineEnd(channel);
-  }
-};
-
-TEST_F(FlushedWrites, TheCloseMakesExactlyOneWriteEvenWithNothingPending) {
-  for (const bool pending : {true, false}) {
-    SCOPED_TRACE(pending ? "bytes pending" : "nothing pending");
-    openOutput();
-    InjectedCalls<&SystemCalls::write> write;
-    if (pending) writeTwoLines();
-    EXPECT_EQ(write.calls(), 0) << "nothing reaches the OS before the close";
-    EXPECT_EQ(closeAndRead(), pending ? "3\r\n12\r\n" : "");
-    EXPECT_EQ(write.calls(), 1);
-  }
-}
-
-TEST_F(FlushedWrites, ShortAndInterruptedWritesGoOnUntilEveryByteIsOut) {
-  openOutput();
-  writeTwoLines();
-  InjectedCalls<&SystemCalls::write> write({{1, shortTo(3)}, {2, failWith(EINTR)}, {3, shortTo(1)}});
-  EXPECT_EQ(closeAndRead(), "3\r\n12\r\n");
-  EXPECT_EQ(write.calls(), 4) << "3 bytes, an interruption, 1 byte, then the last 3";
-}
-
-TEST_F(FlushedWrites, LostBytesGive101WhateverTheWriteSaid) {
-  const struct {
-    const char* what;
-    std::map<int, Outcome> outcomes;
-    std::string reached;  // what is in the file afterwards
-  } rows[] = {
-      {"no room", {{1, failWith(ENOSPC)}}, ""},
-      {"device fault", {{1, failWith(EIO)}}, ""},
-      {"reader gone", {{1, failWith(EPIPE)}}, ""},
-      {"bad handle", {{1, failWith(EBADF)}}, ""},
-      {"no progress", {{1, shortTo(0)}}, ""},
-      {"room for a part", {{1, shortTo(3)}, {2, failWith(ENOSPC)}}, "3\r\n"},
-      {"a part, then no progress", {{1, shortTo(3)}, {2, shortTo(0)}}, "3\r\n"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    openOutput();
-    writeTwoLines();
-    {
-      InjectedCalls<&SystemCalls::write> write(row.outcomes);
-      closeChannel(channel);
-    }
-    EXPECT_EQ(ioResult(), run_error::DISK_FULL);
-    EXPECT_EQ(channel.mode, ChannelMode::Closed);
-    EXPECT_EQ(channel.bufferPos, 0);
-    EXPECT_EQ(readFile(dir / "kelb.out"), row.reached);
-    clearIoResult();
-  }
-}
-
-TEST_F(FlushedWrites, WithNothingPendingTheWritesOwnErrorStands) {
-  const std::pair<int, std::uint16_t> rows[] = {{ENOSPC, 112}, {EIO, 160}, {EPIPE, 232}, {EBADF, run_error::INVALID_FILE_HANDLE}};
-  for (const auto& [error, code] : rows) {
-    openOutput();
-    {
-      InjectedCalls<&SystemCalls::write> write({{1, failWith(error)}});
-      closeChannel(channel);
-    }
-    EXPECT_EQ(ioResult(), code) << error;
-    EXPECT_EQ(channel.mode, ChannelMode::Closed) << error;
-    clearIoResult();
-  }
 }
 
 class FullDevice : public ChannelTest {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
+#include <utility>
 
+#include "unit/injected_calls.h"
 #include "unit/text_writer_fixture.h"
 
 namespace kelb::test {
@@ -117,6 +120,85 @@ TEST_F(TextWriter, PendingCodeWritesNothing) {
   EXPECT_EQ(channel.bufferPos, 2);
   clearIoResult();
   EXPECT_EQ(closeAndRead(), "ab");
+}
+
+// The flush loop against the backend's write call, made to come back short
+// or fail at one exact call.
+class FlushedWrites : public TextWriter {
+ protected:
+  void writeTwoLines() {
+    writeInteger(channel, 3, 0);
+    writeLineEnd(channel);
+    writeInteger(channel, 12, 0);
+    writeLineEnd(channel);
+  }
+};
+
+TEST_F(FlushedWrites, TheCloseMakesExactlyOneWriteEvenWithNothingPending) {
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "bytes pending" : "nothing pending");
+    openOutput();
+    InjectedCalls<calls::write> write;
+    if (pending) writeTwoLines();
+    EXPECT_EQ(write.calls(), 0) << "nothing reaches the OS before the close";
+    EXPECT_EQ(closeAndRead(), pending ? "3\r\n12\r\n" : "");
+    EXPECT_EQ(write.calls(), 1);
+  }
+}
+
+TEST_F(FlushedWrites, ShortWritesGoOnUntilEveryByteIsOut) {
+  openOutput();
+  writeTwoLines();
+  InjectedCalls<calls::write> write({{1, shortTo(3)}, {2, shortTo(1)}});
+  EXPECT_EQ(closeAndRead(), "3\r\n12\r\n");
+  EXPECT_EQ(write.calls(), 3) << "3 bytes, 1 byte, then the last 3";
+}
+
+TEST_F(FlushedWrites, LostBytesGive101WhateverTheWriteSaid) {
+  const struct {
+    const char* what;
+    std::map<int, Outcome> outcomes;
+    std::string reached;  // what is in the file afterwards
+  } rows[] = {
+      {"no room", {{1, failWith(os_error::DISK_FULL)}}, ""},
+      {"device fault", {{1, failWith(os_error::WRITE_FAULT)}}, ""},
+      {"reader gone", {{1, failWith(os_error::READER_GONE)}}, ""},
+      {"bad handle", {{1, failWith(os_error::BAD_HANDLE)}}, ""},
+      {"no progress", {{1, shortTo(0)}}, ""},
+      {"room for a part", {{1, shortTo(3)}, {2, failWith(os_error::DISK_FULL)}}, "3\r\n"},
+      {"a part, then no progress", {{1, shortTo(3)}, {2, shortTo(0)}}, "3\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    openOutput();
+    writeTwoLines();
+    {
+      InjectedCalls<calls::write> write(row.outcomes);
+      closeChannel(channel);
+    }
+    EXPECT_EQ(ioResult(), run_error::DISK_FULL);
+    EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    EXPECT_EQ(channel.bufferPos, 0);
+    EXPECT_EQ(readFile(dir / "kelb.out"), row.reached);
+    clearIoResult();
+  }
+}
+
+TEST_F(FlushedWrites, WithNothingPendingTheWritesOwnErrorStands) {
+  const std::pair<int, std::uint16_t> rows[] = {{os_error::DISK_FULL, 112},
+                                                {os_error::WRITE_FAULT, 160},
+                                                {os_error::READER_GONE, 232},
+                                                {os_error::BAD_HANDLE, run_error::INVALID_FILE_HANDLE}};
+  for (const auto& [error, code] : rows) {
+    openOutput();
+    {
+      InjectedCalls<calls::write> write({{1, failWith(error)}});
+      closeChannel(channel);
+    }
+    EXPECT_EQ(ioResult(), code) << error;
+    EXPECT_EQ(channel.mode, ChannelMode::Closed) << error;
+    clearIoResult();
+  }
 }
 
 }  // namespace
