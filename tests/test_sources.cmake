@@ -5,6 +5,7 @@
 #   name_windows_test.cpp  the Windows backend's build only (kelb.exe)
 #   name_x86_64_test.cpp   x86-64 builds only
 #   name_i386_test.cpp     i386 builds only
+#   name_windows_i386_test.cpp, ...  both: the backend on that processor
 #
 # Probes follow it without the _test: name.cpp, name_posix.cpp, ... together
 # make the probe "name". Included by tests/CMakeLists.txt and by the host
@@ -18,19 +19,30 @@ list(JOIN KELB_TEST_TAGS ", " kelb_test_tag_names)
 set(KELB_TEST_NEAR_TAGS linux unix win win32 win64 mingw wine x86 x64 amd64 i686 ia32)
 
 # Whether a file stem (its name without _test.cpp or .cpp) is for the build
-# under test; fails the configuration on a tag-like suffix that is not a tag.
+# under test: each tag it ends with (name_windows_i386 has two) must be the
+# build's backend or processor. Fails the configuration on a tag-like suffix
+# that is not a tag.
 function(kelb_stem_selected out file stem)
   if(stem MATCHES "_([a-z0-9]+)$" AND CMAKE_MATCH_1 IN_LIST KELB_TEST_NEAR_TAGS)
     message(FATAL_ERROR "${file}: \"_${CMAKE_MATCH_1}\" is no build tag; the tags are ${kelb_test_tag_names} "
                         "(see tests/test_sources.cmake)")
   endif()
   set(selected TRUE)
-  foreach(tag IN LISTS KELB_TEST_TAGS)
-    if(stem MATCHES "_${tag}$" AND NOT tag STREQUAL KELB_TEST_BACKEND AND NOT tag STREQUAL KELB_TEST_CPU)
-      set(selected FALSE)
-    endif()
-  endforeach()
+  set(tagged TRUE)
+  while(tagged)
+    set(tagged FALSE)
+    foreach(tag IN LISTS KELB_TEST_TAGS)
+      if(stem MATCHES "_${tag}$")
+        if(NOT tag STREQUAL KELB_TEST_BACKEND AND NOT tag STREQUAL KELB_TEST_CPU)
+          set(selected FALSE)
+        endif()
+        string(REGEX REPLACE "_${tag}$" "" stem ${stem})
+        set(tagged TRUE)
+      endif()
+    endforeach()
+  endwhile()
   set(${out} ${selected} PARENT_SCOPE)
+  set(${out}_name ${stem} PARENT_SCOPE)
 endfunction()
 
 # The test sources of one directory for the build under test. Every .cpp there
@@ -67,10 +79,7 @@ function(kelb_probe_sources names_out directory)
     if(NOT selected)
       continue()
     endif()
-    set(name ${stem})
-    foreach(tag IN LISTS KELB_TEST_TAGS)
-      string(REGEX REPLACE "_${tag}$" "" name ${name})
-    endforeach()
+    set(name ${selected_name})
     list(APPEND ${name}_sources ${directory}/${file})
     list(APPEND names ${name})
   endforeach()
