@@ -9,9 +9,11 @@
 #include <string>
 
 #include "bench_input.h"
-#include "driver/cost_tables.h"
-#include "driver/item_pass.h"
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/cost_tables.h"
+#include "driver/item_pass/item_pass.h"
+#include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/item_pass_targets_testing.h"
 
 namespace kelb::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "driver/driver.h"
-#include "driver/item_pass.h"
+#include "driver/item_pass/item_pass_kernels.h"
 
 namespace {
 

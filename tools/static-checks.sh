@@ -16,4 +16,15 @@ find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cp
 
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr \
          --error-exitcode=1 --quiet -j "$(nproc)" -I src --suppress=missingIncludeSystem src
+# Hooks that only tests, fuzz targets and benchmarks call live in
+# name_testing.h; within src only name.cpp, which defines them, includes it.
+misplaced=$(grep -rn --include='*.cpp' --include='*.h' -E '#include "[a-z0-9_/]+_testing\.h"' src |
+  awk -F: '{ match($3, /[a-z0-9_]+_testing\.h/); owner = substr($3, RSTART, RLENGTH);
+             sub(/_testing\.h$/, ".cpp", owner); file = $1; sub(/.*\//, "", file);
+             if (file != owner) print $1 ":" $2 ": " $3 }')
+if [ -n "$misplaced" ]; then
+  echo "testing headers included by the product:" >&2
+  echo "$misplaced" >&2
+  exit 1
+fi
 echo "static checks: clean"

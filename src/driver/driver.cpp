@@ -1,6 +1,6 @@
 #include "driver/driver.h"
 
-#include "driver/item_pass.h"
+#include "driver/item_pass/item_pass.h"
 #include "failure/run_error.h"
 #include "failure/startup.h"
 #include "textio/integer_reader.h"

@@ -2,7 +2,7 @@
 // cost tables and writes the answer to kelb.out.
 #pragma once
 
-#include "driver/cost_tables.h"
+#include "driver/item_pass/cost_tables.h"
 
 namespace kelb {
 

@@ -1,8 +1,9 @@
 #include "driver/process_entry.h"
 
-#include "failure/fault_conversion.h"
+#include "failure/processor_faults.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"
+#include "platform/stack_bounds.h"
 #include "textio/standard_channels.h"
 
 namespace kelb {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "textio/run_error_code.h"
+#include "failure/run_error_code.h"
 
 namespace kelb {
 
@@ -30,7 +30,7 @@ namespace {
 using namespace failure_kinds;
 
 struct KnownCode {
-  run_error::Code code;
+  std::uint16_t code;
   const FailureKind* kind;
   std::string_view message;
 };
@@ -87,12 +87,6 @@ void setUnknownCodeMessage(FailureMessage& message, std::uint16_t code) {
 }
 
 }  // namespace
-
-bool derivesFrom(const FailureKind& kind, const FailureKind& ancestor) {
-  for (const FailureKind* at = &kind; at != nullptr; at = at->parent)
-    if (at == &ancestor) return true;
-  return false;
-}
 
 Failure failureFromCode(std::uint16_t code) {
   Failure failure;

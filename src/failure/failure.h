@@ -36,8 +36,6 @@ extern const FailureKind KIND_EOUTOFMEMORY;
 extern const FailureKind KIND_EINVALIDPOINTER;
 }  // namespace failure_kinds
 
-bool derivesFrom(const FailureKind& kind, const FailureKind& ancestor);
-
 // Room for every message of the table and for the unknown-code message with
 // all five digits of a code; a longer text is cut.
 inline constexpr std::size_t MAX_MESSAGE_LENGTH = 40;

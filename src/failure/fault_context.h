@@ -1,4 +1,4 @@
-// The processor's half of the fault conversion: the frame a faulting context
+// The processor's half of processor_faults.cpp: the frame a faulting context
 // names, and the rewrite that makes the faulting thread resume in a routine
 // as if the faulting instruction had called it. One file per processor.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "failure/code_location.h"
-#include "platform/exception_filter.h"
+#include "platform/thread_context.h"
 
 namespace kelb {
 

@@ -14,11 +14,14 @@ std::uintptr_t pushReturnAddress(std::uintptr_t stackTop, std::uintptr_t returnA
 
 }  // namespace
 
-const Frame* faultingFrame(const platform::Context& context) { return reinterpret_cast<const Frame*>(context.ebp); }
+const Frame* faultingFrame(const platform::Context& context) {
+  return reinterpret_cast<const Frame*>(context.framePointer);
+}
 
 void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop) {
-  context.esp = pushReturnAddress(stackTop != 0 ? stackTop : context.esp, context.eip);
-  context.eip = reinterpret_cast<std::uintptr_t>(routine);
+  const std::uintptr_t top = stackTop != 0 ? stackTop : context.stackPointer;
+  context.stackPointer = pushReturnAddress(top, context.instructionPointer);
+  context.instructionPointer = reinterpret_cast<std::uintptr_t>(routine);
 }
 
 }  // namespace kelb

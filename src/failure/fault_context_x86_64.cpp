@@ -17,11 +17,14 @@ std::uintptr_t pushReturnAddress(std::uintptr_t stackTop, std::uintptr_t returnA
 
 }  // namespace
 
-const Frame* faultingFrame(const platform::Context& context) { return reinterpret_cast<const Frame*>(context.rbp); }
+const Frame* faultingFrame(const platform::Context& context) {
+  return reinterpret_cast<const Frame*>(context.framePointer);
+}
 
 void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop) {
-  context.rsp = pushReturnAddress(stackTop != 0 ? stackTop : context.rsp - RED_ZONE, context.rip);
-  context.rip = reinterpret_cast<std::uintptr_t>(routine);
+  const std::uintptr_t top = stackTop != 0 ? stackTop : context.stackPointer - RED_ZONE;
+  context.stackPointer = pushReturnAddress(top, context.instructionPointer);
+  context.instructionPointer = reinterpret_cast<std::uintptr_t>(routine);
 }
 
 }  // namespace kelb

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "platform/process_services.h"
+#include "failure/report_format_testing.h"
+#include "platform/stack_bounds.h"
 #include "textio/text_writer.h"
 
 namespace kelb {

@@ -22,8 +22,7 @@ struct FixedText {
   std::string_view view() const { return {bytes, N}; }
 };
 
-// Upper-case hexadecimal; an address is taken as its low 32 bits.
-FixedText<8> formatHex8(std::uint32_t value);
+// Upper-case hexadecimal of the address's low 32 bits.
 FixedText<8> formatHex8(CodeAddress address);
 
 // "  0x" and the address in eight digits.

@@ -1,11 +1,12 @@
 #include "failure/run_error.h"
 
 #include "failure/report_format.h"
+#include "failure/run_error_code.h"
+#include "failure/run_error_testing.h"
 #include "failure/startup.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 #include "textio/standard_channels.h"
 #include "textio/text_writer.h"
 

@@ -12,7 +12,6 @@ namespace kelb {
 // the hook never returns. Without one, runError records the error and ends the
 // program with the plain error report.
 using RunErrorHook = void (*)(std::uint16_t code, CodeAddress address, const Frame* frame);
-RunErrorHook runErrorHook();
 void setRunErrorHook(RunErrorHook hook);
 
 // Returns when no I/O code is pending; otherwise clears it and raises a

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "failure/failure_conversion.h"
+#include "failure/startup_testing.h"
+#include "failure/unhandled_failure.h"
 #include "textio/io_result.h"
 #include "textio/standard_channels.h"
 
@@ -25,6 +26,8 @@ void runStartup(std::size_t count) {
   for (count = std::min(count, std::size(steps)); stepsRun < count; ++stepsRun) steps[stepsRun].run();
   clearIoResult();
 }
+
+void runStartup() { runStartup(std::size(steps)); }
 
 void undoStartup() {
   while (stepsRun > 0) {

@@ -5,73 +5,26 @@
 // exceptions.
 #pragma once
 
-#include <cstdint>
-
+#include "platform/thread_context.h"
 #include "platform/windows_types.h"
 
 namespace kelb::platform {
 
-using LONG = std::int32_t;
-
-inline constexpr LONG EXCEPTION_CONTINUE_EXECUTION = -1;
-inline constexpr LONG EXCEPTION_CONTINUE_SEARCH = 0;
-
-inline constexpr DWORD EXCEPTION_SINGLE_STEP = 0x80000004u;
-inline constexpr DWORD EXCEPTION_BREAKPOINT = 0x80000003u;
-inline constexpr DWORD EXCEPTION_ACCESS_VIOLATION = 0xC0000005u;
-inline constexpr DWORD EXCEPTION_IN_PAGE_ERROR = 0xC0000006u;
-inline constexpr DWORD EXCEPTION_ILLEGAL_INSTRUCTION = 0xC000001Du;
-inline constexpr DWORD EXCEPTION_ARRAY_BOUNDS_EXCEEDED = 0xC000008Cu;
-inline constexpr DWORD EXCEPTION_FLT_DENORMAL_OPERAND = 0xC000008Du;
-inline constexpr DWORD EXCEPTION_FLT_DIVIDE_BY_ZERO = 0xC000008Eu;
-inline constexpr DWORD EXCEPTION_FLT_INEXACT_RESULT = 0xC000008Fu;
-inline constexpr DWORD EXCEPTION_FLT_INVALID_OPERATION = 0xC0000090u;
-inline constexpr DWORD EXCEPTION_FLT_OVERFLOW = 0xC0000091u;
-inline constexpr DWORD EXCEPTION_FLT_STACK_CHECK = 0xC0000092u;
-inline constexpr DWORD EXCEPTION_FLT_UNDERFLOW = 0xC0000093u;
-inline constexpr DWORD EXCEPTION_INT_DIVIDE_BY_ZERO = 0xC0000094u;
-inline constexpr DWORD EXCEPTION_INT_OVERFLOW = 0xC0000095u;
-inline constexpr DWORD EXCEPTION_PRIV_INSTRUCTION = 0xC0000096u;
-inline constexpr DWORD EXCEPTION_STACK_OVERFLOW = 0xC00000FDu;
-
-struct ExceptionRecord {
-  DWORD exceptionCode;
-  const void* exceptionAddress;  // the faulting instruction
-};
-
-// The part of the thread context that a filter reads and may change, in the
-// processor's own register names. Whether the stack segment is the one
-// recorded at process entry: over POSIX, whether the fault is on the main
-// thread; on Windows, the context's SegSs compared with the recorded one.
-struct Context {
-#if defined(__x86_64__)
-  std::uintptr_t rip;
-  std::uintptr_t rsp;
-  std::uintptr_t rbp;
-#elif defined(__i386__)
-  std::uintptr_t eip;
-  std::uintptr_t esp;
-  std::uintptr_t ebp;
-#else
-#error "fault contexts are known for x86-64 and i386 only"
-#endif
-  bool onRecordedStackSegment;
-};
-
-struct ExceptionPointers {
-  ExceptionRecord* exceptionRecord;
-  Context* contextRecord;
-};
+// What a filter answers, named as in Windows without the EXCEPTION_ prefix.
+namespace filter_result {
+inline constexpr LONG CONTINUE_EXECUTION = -1;
+inline constexpr LONG CONTINUE_SEARCH = 0;
+}  // namespace filter_result
 
 // Over POSIX the filter runs inside a signal handler, on an alternate stack on
 // the main thread, so it may do async-signal-safe work only.
-// EXCEPTION_CONTINUE_EXECUTION resumes the thread with the context's
-// instruction, stack and frame pointers; EXCEPTION_CONTINUE_SEARCH leaves the
-// fault to the system: over POSIX it hands the signal to the disposition it
-// had before the filter was installed, which by default ends the process by
-// the signal; on Windows its own handling ends the process. Either way
-// nothing is written. A signal that another process sent is never a fault and
-// goes the same way, without reaching the filter.
+// CONTINUE_EXECUTION resumes the thread with the context's instruction, stack
+// and frame pointers; CONTINUE_SEARCH leaves the fault to the system: over
+// POSIX it hands the signal to the disposition it had before the filter was
+// installed, which by default ends the process by the signal; on Windows its
+// own handling ends the process. Either way nothing is written. A signal that
+// another process sent is never a fault and goes the same way, without
+// reaching the filter.
 using TopLevelExceptionFilter = LONG (*)(ExceptionPointers* exceptionInfo);
 
 // Installs the filter (null removes it: over POSIX the fault signals get back

@@ -1,8 +1,6 @@
-// The kernel32 process calls, the main thread's stack, and the process-wide
-// set-up that POSIX needs in their place.
+// The kernel32 process exit, and the process-wide set-up that POSIX needs in
+// its place.
 #pragma once
-
-#include <cstdint>
 
 #include "platform/windows_types.h"
 
@@ -16,20 +14,5 @@ void ignoreWriteSignals();
 // Ends the process at once: nothing is flushed and no exit handler runs. A
 // POSIX parent sees the code's low eight bits.
 [[noreturn]] void ExitProcess(DWORD exitCode);
-
-// The main thread's stack segment and the extent of its stack, taken at
-// process entry. Faults on another stack segment are not converted, and a
-// frame walk never leaves this stack. (Over POSIX the thread stands for the
-// segment; on Windows the stack's committed low end is read anew each time.)
-struct StackBounds {
-  std::uintptr_t low = 0;
-  std::uintptr_t high = 0;
-  bool contains(std::uintptr_t address, std::uintptr_t size) const {
-    return address >= low && address <= high && high - address >= size;
-  }
-};
-
-void recordStackSegment();
-const StackBounds& recordedStackBounds();
 
 }  // namespace kelb::platform

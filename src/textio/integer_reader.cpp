@@ -1,7 +1,7 @@
 #include "textio/integer_reader.h"
 
+#include "textio/integer_reader_testing.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {

@@ -1,7 +1,7 @@
 #include "textio/io_result.h"
 
-#include "platform/windows_types.h"
-#include "textio/run_error_code.h"
+#include "platform/windows_errors.h"
+#include "textio/io_result_testing.h"
 
 namespace kelb {
 namespace {
@@ -10,7 +10,7 @@ std::uint16_t pendingCode = 0;
 std::uint32_t osError = 0;
 
 static_assert(run_error::GENERAL_FAILURE - run_error::WRITE_PROTECTED ==
-              platform::ERROR_GEN_FAILURE - platform::ERROR_WRITE_PROTECT);
+              platform::windows_error::GEN_FAILURE - platform::windows_error::WRITE_PROTECT);
 
 }  // namespace
 
@@ -31,10 +31,11 @@ std::uint32_t lastOsError() { return osError; }
 void setLastOsError(std::uint32_t error) { osError = error; }
 
 void mapOsError() {
+  namespace windows_error = platform::windows_error;
   const std::uint32_t error = osError;
-  if (error >= platform::ERROR_WRITE_PROTECT && error <= platform::ERROR_GEN_FAILURE)
-    pendingCode = static_cast<std::uint16_t>(error - platform::ERROR_WRITE_PROTECT + run_error::WRITE_PROTECTED);
-  else if (error == platform::ERROR_SHARING_VIOLATION)
+  if (error >= windows_error::WRITE_PROTECT && error <= windows_error::GEN_FAILURE)
+    pendingCode = static_cast<std::uint16_t>(error - windows_error::WRITE_PROTECT + run_error::WRITE_PROTECTED);
+  else if (error == windows_error::SHARING_VIOLATION)
     pendingCode = run_error::ACCESS_DENIED;
   else
     pendingCode = static_cast<std::uint16_t>(error);

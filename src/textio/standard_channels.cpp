@@ -2,6 +2,7 @@
 
 #include "platform/file_services.h"
 #include "textio/io_result.h"
+#include "textio/standard_channels_testing.h"
 
 namespace kelb {
 namespace {
@@ -26,9 +27,9 @@ void openOnHandle(TextChannel& channel, platform::Handle handle, ChannelMode mod
 void setConsoleMode(bool on) { consoleMode = on; }
 
 void openStandardChannels() {
-  handles.input = platform::GetStdHandle(platform::STD_INPUT_HANDLE);
-  handles.output = platform::GetStdHandle(platform::STD_OUTPUT_HANDLE);
-  handles.error = platform::GetStdHandle(platform::STD_ERROR_HANDLE);
+  handles.input = platform::GetStdHandle(platform::std_handle::INPUT);
+  handles.output = platform::GetStdHandle(platform::std_handle::OUTPUT);
+  handles.error = platform::GetStdHandle(platform::std_handle::ERROR_OUTPUT);
   // Only the report channel is ever written. The other three are set up all
   // the same: start-up opens all four standard channels on either backend,
   // and they are where console input and output would go.

@@ -17,19 +17,15 @@ void setConsoleMode(bool on);
 void openStandardChannels();
 
 struct StandardHandles {
-  platform::Handle input = platform::INVALID_HANDLE_VALUE;
-  platform::Handle output = platform::INVALID_HANDLE_VALUE;
-  platform::Handle error = platform::INVALID_HANDLE_VALUE;
+  platform::Handle input = platform::INVALID_HANDLE;
+  platform::Handle output = platform::INVALID_HANDLE;
+  platform::Handle error = platform::INVALID_HANDLE;
   bool contains(platform::Handle handle) const { return handle == input || handle == output || handle == error; }
 };
 
 // The handles openStandardChannels captured: a channel bound to the empty name
 // opens on them, and no channel closes them.
 const StandardHandles& standardHandles();
-
-// Puts other handles in their place, for tests that open the empty name on
-// pipes of their own; the next openStandardChannels captures them again.
-void replaceStandardHandles(const StandardHandles& handles);
 
 // Where both failure reports are written.
 TextChannel& reportOutput();

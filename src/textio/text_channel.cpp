@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/file_services.h"
+#include "platform/windows_errors.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 #include "textio/standard_channels.h"
 
 namespace kelb {
@@ -26,25 +26,26 @@ void closeOsHandle(Handle handle) {
 
 void openOsFile(TextChannel& channel, ChannelMode direction) {
   std::replace(channel.name, channel.name + channel.nameLength, '/', '\\');
-  channel.handle = platform::INVALID_HANDLE_VALUE;
+  channel.handle = platform::INVALID_HANDLE;
   if (channel.nameLength == 0) {
     channel.handle = direction == ChannelMode::Input ? standardHandles().input : standardHandles().output;
     return;
   }
   if (channel.nameLength > MAX_NAME_LENGTH) {
     // Never cut a name: a shortened one could name some other file.
-    setLastOsError(platform::ERROR_PATH_NOT_FOUND);
+    setLastOsError(platform::windows_error::PATH_NOT_FOUND);
     mapOsError();
     return;
   }
   const bool reading = direction == ChannelMode::Input;
-  channel.handle = platform::CreateFileA(channel.name, reading ? platform::GENERIC_READ : platform::GENERIC_WRITE,
-                                         0, true, reading ? platform::OPEN_EXISTING : platform::CREATE_ALWAYS,
-                                         platform::FILE_ATTRIBUTE_NORMAL);
+  const DWORD access = reading ? platform::file_access::READ : platform::file_access::WRITE;
+  const DWORD disposition =
+      reading ? platform::file_disposition::EXISTING_ONLY : platform::file_disposition::CREATE_OR_TRUNCATE;
+  channel.handle = platform::CreateFileA(channel.name, access, 0, true, disposition, platform::file_attribute::NORMAL);
   // Windows never hands out 0 for a file, and some of its failed opens give 0
   // instead of INVALID_HANDLE_VALUE. The POSIX backend never returns 0: that
   // descriptor is standard input.
-  if (channel.handle == 0 || channel.handle == platform::INVALID_HANDLE_VALUE) recordLastOsError();
+  if (channel.handle == 0 || channel.handle == platform::INVALID_HANDLE) recordLastOsError();
 }
 
 void openChannel(TextChannel& channel, ChannelMode direction) {
@@ -70,7 +71,7 @@ void openChannel(TextChannel& channel, ChannelMode direction) {
 
 void assignName(TextChannel& channel, std::string_view name) {
   channel.mode = ChannelMode::Closed;
-  channel.handle = platform::INVALID_HANDLE_VALUE;
+  channel.handle = platform::INVALID_HANDLE;
   channel.bufferPos = channel.bufferEnd = 0;
   channel.flushEachLine = false;
   std::fill(std::begin(channel.buffer), std::end(channel.buffer), 0);
@@ -92,7 +93,7 @@ void closeChannel(TextChannel& channel) {
   if (channel.mode == ChannelMode::Output) flushBuffer(channel);
   if (!standardHandles().contains(channel.handle)) {
     closeOsHandle(channel.handle);
-    channel.handle = platform::INVALID_HANDLE_VALUE;
+    channel.handle = platform::INVALID_HANDLE;
   }
   channel.mode = ChannelMode::Closed;
   channel.bufferPos = channel.bufferEnd = 0;
@@ -111,7 +112,7 @@ void refillBuffer(TextChannel& channel) {
         // A pipe whose writer has gone has simply ended. Windows says so with
         // ERROR_BROKEN_PIPE; a POSIX pipe reads 0 bytes instead, so the POSIX
         // backend never gives this number.
-        if (platform::GetLastError() != platform::ERROR_BROKEN_PIPE) recordLastOsError();
+        if (platform::GetLastError() != platform::windows_error::BROKEN_PIPE) recordLastOsError();
         break;
       }
       count += n;
@@ -142,6 +143,6 @@ void flushBuffer(TextChannel& channel) {
   channel.bufferPos = 0;
 }
 
-bool isCharDevice(platform::Handle handle) { return platform::GetFileType(handle) == platform::FILE_TYPE_CHAR; }
+bool isCharDevice(platform::Handle handle) { return platform::GetFileType(handle) == platform::file_type::CHARACTER; }
 
 }  // namespace kelb

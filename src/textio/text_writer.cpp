@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {
@@ -30,6 +29,16 @@ void appendWith(TextChannel& channel, std::size_t count, CopyInto copyInto) {
   }
   copyInto(channel.buffer + channel.bufferPos, done, count - done);
   channel.bufferPos += static_cast<std::int32_t>(count - done);
+}
+
+void appendBytes(TextChannel& channel, const char* bytes, std::size_t count) {
+  appendWith(channel, count, [bytes](unsigned char* to, std::size_t from, std::size_t n) {
+    if (n != 0) std::memcpy(to, bytes + from, n);
+  });
+}
+
+void appendSpaces(TextChannel& channel, std::size_t count) {
+  appendWith(channel, count, [](unsigned char* to, std::size_t, std::size_t n) { std::memset(to, ' ', n); });
 }
 
 }  // namespace
@@ -72,16 +81,6 @@ void writeLineEnd(TextChannel& channel) {
   if (!openForWriting(channel)) return;
   appendBytes(channel, "\r\n", 2);
   if (channel.flushEachLine) flushBuffer(channel);
-}
-
-void appendBytes(TextChannel& channel, const char* bytes, std::size_t count) {
-  appendWith(channel, count, [bytes](unsigned char* to, std::size_t from, std::size_t n) {
-    if (n != 0) std::memcpy(to, bytes + from, n);
-  });
-}
-
-void appendSpaces(TextChannel& channel, std::size_t count) {
-  appendWith(channel, count, [](unsigned char* to, std::size_t, std::size_t n) { std::memset(to, ' ', n); });
 }
 
 }  // namespace kelb

@@ -24,7 +24,4 @@ void writeInteger(TextChannel& channel, std::int32_t value, std::int32_t width);
 void writeText(TextChannel& channel, std::string_view text, std::int32_t width);
 void writeLineEnd(TextChannel& channel);
 
-void appendBytes(TextChannel& channel, const char* bytes, std::size_t count);
-void appendSpaces(TextChannel& channel, std::size_t count);
-
 }  // namespace kelb

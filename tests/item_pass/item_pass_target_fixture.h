@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/item_pass_targets_testing.h"
 
 namespace kelb {
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/cost_tables.h"
-#include "driver/item_pass.h"
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/cost_tables.h"
+#include "driver/item_pass/item_pass.h"
+#include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/item_pass_targets_testing.h"
 #include "item_pass_target_fixture.h"
 
 namespace kelb {

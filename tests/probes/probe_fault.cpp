@@ -20,9 +20,9 @@
 
 #include "driver/process_entry.h"
 #include "failure/run_error.h"
+#include "failure/run_error_testing.h"
 #include "failure/startup.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace {
 

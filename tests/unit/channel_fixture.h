@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/file_services.h"
+#include "platform/windows_errors.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 #include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 
@@ -63,16 +63,18 @@ class ChannelTest : public ::testing::Test {
 // Whether a second opener that asks for the file unshared, as another kelb
 // would, is refused while the channel holds it.
 inline bool lockedElsewhere(const std::string& file) {
-  const platform::Handle other = platform::CreateFileA(file.c_str(), platform::GENERIC_READ, 0, false,
-                                                       platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL);
-  if (other == platform::INVALID_HANDLE_VALUE) return platform::GetLastError() == platform::ERROR_SHARING_VIOLATION;
+  const platform::Handle other =
+      platform::CreateFileA(file.c_str(), platform::file_access::READ, 0, false, platform::file_disposition::EXISTING_ONLY,
+                            platform::file_attribute::NORMAL);
+  if (other == platform::INVALID_HANDLE)
+    return platform::GetLastError() == platform::windows_error::SHARING_VIOLATION;
   platform::CloseHandle(other);
   return false;
 }
 
 // Whether the handle still refers to an open file.
 inline bool handleOpen(platform::Handle handle) {
-  return platform::GetFileType(handle) != platform::FILE_TYPE_UNKNOWN;
+  return platform::GetFileType(handle) != platform::file_type::UNKNOWN;
 }
 
 }  // namespace kelb::test

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "failure/report_format.h"
-#include "platform/process_services.h"
+#include "platform/stack_bounds.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
 #include "unit/frame_dump_file.h"

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "failure/report_format.h"
-#include "platform/process_services.h"
+#include "failure/report_format_testing.h"
+#include "platform/stack_bounds.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"

@@ -10,7 +10,7 @@
 namespace kelb::platform {
 namespace {
 
-LONG declineEverything(ExceptionPointers*) { return EXCEPTION_CONTINUE_SEARCH; }
+LONG declineEverything(ExceptionPointers*) { return filter_result::CONTINUE_SEARCH; }
 
 constexpr int faultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP};
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "failure/failure_testing.h"
 
 namespace kelb {
 namespace {

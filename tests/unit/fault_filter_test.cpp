@@ -1,30 +1,26 @@
-#include "failure/fault_conversion.h"
+#include "failure/processor_faults.h"
+#include "failure/processor_faults_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "platform/windows_exceptions.h"
 
 namespace kelb {
 namespace {
 
 using namespace platform;
 
-// The registers of a context by role, and how a function's entry sees the
-// stack on each processor: on x86-64 the 128-byte red zone below the stack
-// pointer stays untouched and the stack pointer is 8 below a 16-byte boundary;
-// i386 has no red zone, and 4 below.
+// How a function's entry sees the stack on each processor: on x86-64 the
+// 128-byte red zone below the stack pointer stays untouched and the stack
+// pointer is 8 below a 16-byte boundary; i386 has no red zone, and 4 below.
 #if defined(__x86_64__)
 constexpr std::uintptr_t RED_ZONE = 128;
 constexpr std::uintptr_t ENTRY_OFFSET = 8;
-std::uintptr_t& instructionPointer(Context& context) { return context.rip; }
-std::uintptr_t& stackPointer(Context& context) { return context.rsp; }
-std::uintptr_t& framePointer(Context& context) { return context.rbp; }
 #else
 constexpr std::uintptr_t RED_ZONE = 0;
 constexpr std::uintptr_t ENTRY_OFFSET = 4;
-std::uintptr_t& instructionPointer(Context& context) { return context.eip; }
-std::uintptr_t& stackPointer(Context& context) { return context.esp; }
-std::uintptr_t& framePointer(Context& context) { return context.ebp; }
 #endif
 
 // A fault as the platform layer hands it over: a context on a stack of the
@@ -33,11 +29,11 @@ class FaultFilter : public ::testing::Test {
  protected:
   void TearDown() override { dropPendingFaults(); }
 
-  LONG filter(DWORD code, bool onRecordedStackSegment = true, bool withFrame = true) {
+  LONG filter(DWORD code, bool onRecordedStack = true, bool withFrame = true) {
     record = {code, faultingInstruction};
     const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
     context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4,
-               withFrame ? top - 256 : 0, onRecordedStackSegment};
+               withFrame ? top - 256 : 0, onRecordedStack};
     ExceptionPointers pointers{&record, &context};
     return processFaultFilter(&pointers);
   }
@@ -57,75 +53,76 @@ TEST_F(FaultFilter, TakesEveryCodeOfTheTable) {
     bool resetFloatingPoint;
   };
   const Case cases[] = {
-      {EXCEPTION_INT_DIVIDE_BY_ZERO, 200, false},    {EXCEPTION_FLT_DIVIDE_BY_ZERO, 200, true},
-      {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 201, false}, {EXCEPTION_STACK_OVERFLOW, 202, false},
-      {EXCEPTION_FLT_OVERFLOW, 205, true},           {EXCEPTION_FLT_UNDERFLOW, 206, true},
-      {EXCEPTION_FLT_INVALID_OPERATION, 207, true},  {EXCEPTION_FLT_STACK_CHECK, 207, true},
-      {EXCEPTION_INT_OVERFLOW, 215, false},          {EXCEPTION_ACCESS_VIOLATION, 216, false},
-      {EXCEPTION_FLT_DENORMAL_OPERAND, 216, true},   {EXCEPTION_SINGLE_STEP, 217, false},
-      {EXCEPTION_IN_PAGE_ERROR, 217, false},         {EXCEPTION_ILLEGAL_INSTRUCTION, 217, false},
-      {EXCEPTION_PRIV_INSTRUCTION, 217, false},
+      {windows_exception::INT_DIVIDE_BY_ZERO, 200, false},    {windows_exception::FLT_DIVIDE_BY_ZERO, 200, true},
+      {windows_exception::ARRAY_BOUNDS_EXCEEDED, 201, false}, {windows_exception::STACK_OVERFLOW, 202, false},
+      {windows_exception::FLT_OVERFLOW, 205, true},           {windows_exception::FLT_UNDERFLOW, 206, true},
+      {windows_exception::FLT_INVALID_OPERATION, 207, true},  {windows_exception::FLT_STACK_CHECK, 207, true},
+      {windows_exception::INT_OVERFLOW, 215, false},          {windows_exception::ACCESS_VIOLATION, 216, false},
+      {windows_exception::FLT_DENORMAL_OPERAND, 216, true},   {windows_exception::SINGLE_STEP, 217, false},
+      {windows_exception::IN_PAGE_ERROR, 217, false},         {windows_exception::ILLEGAL_INSTRUCTION, 217, false},
+      {windows_exception::PRIV_INSTRUCTION, 217, false},
   };
   for (const Case& c : cases) {
     dropPendingFaults();
-    ASSERT_EQ(filter(c.exceptionCode), EXCEPTION_CONTINUE_EXECUTION) << std::hex << c.exceptionCode;
+    ASSERT_EQ(filter(c.exceptionCode), filter_result::CONTINUE_EXECUTION) << std::hex << c.exceptionCode;
     ASSERT_EQ(pendingFaults().size(), 1u);
     EXPECT_EQ(top().code, c.runErrorCode) << std::hex << c.exceptionCode;
     EXPECT_EQ(top().resetFloatingPoint, c.resetFloatingPoint) << std::hex << c.exceptionCode;
     EXPECT_EQ(top().address, faultingInstruction);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(top().frame), framePointer(context));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(top().frame), context.framePointer);
     EXPECT_EQ(record.exceptionCode, 0u);
   }
 }
 
 TEST_F(FaultFilter, DeclinesCodesOutsideTheTable) {
-  for (DWORD code : {EXCEPTION_FLT_INEXACT_RESULT, EXCEPTION_BREAKPOINT, DWORD{0}, DWORD{0xE06D7363}}) {
-    EXPECT_EQ(filter(code), EXCEPTION_CONTINUE_SEARCH) << std::hex << code;
+  for (DWORD code :
+       {windows_exception::FLT_INEXACT_RESULT, windows_exception::BREAKPOINT, DWORD{0}, DWORD{0xE06D7363}}) {
+    EXPECT_EQ(filter(code), filter_result::CONTINUE_SEARCH) << std::hex << code;
     EXPECT_EQ(record.exceptionCode, code);
   }
   EXPECT_EQ(pendingFaults().size(), 0u);
 }
 
 TEST_F(FaultFilter, DeclinesWithoutAFrameToWalk) {
-  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, /*onRecordedStackSegment=*/false), EXCEPTION_CONTINUE_SEARCH);
-  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION, true, /*withFrame=*/false), EXCEPTION_CONTINUE_SEARCH);
+  EXPECT_EQ(filter(windows_exception::ACCESS_VIOLATION, /*onRecordedStack=*/false), filter_result::CONTINUE_SEARCH);
+  EXPECT_EQ(filter(windows_exception::ACCESS_VIOLATION, true, /*withFrame=*/false), filter_result::CONTINUE_SEARCH);
   EXPECT_EQ(pendingFaults().size(), 0u);
 }
 
 TEST_F(FaultFilter, DeclinesOnceSixteenFaultsArePending) {
   for (std::size_t i = 0; i < MAX_PENDING_FAULTS; ++i)
-    ASSERT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_EXECUTION) << i;
-  EXPECT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_SEARCH);
+    ASSERT_EQ(filter(windows_exception::ACCESS_VIOLATION), filter_result::CONTINUE_EXECUTION) << i;
+  EXPECT_EQ(filter(windows_exception::ACCESS_VIOLATION), filter_result::CONTINUE_SEARCH);
   EXPECT_EQ(pendingFaults().size(), MAX_PENDING_FAULTS);
-  EXPECT_EQ(instructionPointer(context), reinterpret_cast<std::uintptr_t>(faultingInstruction));
-  EXPECT_EQ(record.exceptionCode, EXCEPTION_ACCESS_VIOLATION);
+  EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(faultingInstruction));
+  EXPECT_EQ(record.exceptionCode, windows_exception::ACCESS_VIOLATION);
 }
 
 // As if the faulting instruction had called resumeAfterFault: past the red
 // zone, at a function's entry alignment, with the faulting instruction as
 // return address and the frame pointer untouched.
 TEST_F(FaultFilter, ResumesAsACallFromTheFaultingInstruction) {
-  ASSERT_EQ(filter(EXCEPTION_ACCESS_VIOLATION), EXCEPTION_CONTINUE_EXECUTION);
+  ASSERT_EQ(filter(windows_exception::ACCESS_VIOLATION), filter_result::CONTINUE_EXECUTION);
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
   const std::uintptr_t faultingSp = top - 1024 - 4;
-  EXPECT_EQ(instructionPointer(context), reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
-  EXPECT_EQ(stackPointer(context), ((faultingSp - RED_ZONE) & ~std::uintptr_t{15}) - ENTRY_OFFSET);
-  EXPECT_EQ((stackPointer(context) + ENTRY_OFFSET) % 16, 0u);
-  EXPECT_EQ(framePointer(context), top - 256);
+  EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
+  EXPECT_EQ(context.stackPointer, ((faultingSp - RED_ZONE) & ~std::uintptr_t{15}) - ENTRY_OFFSET);
+  EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
+  EXPECT_EQ(context.framePointer, top - 256);
   std::uintptr_t returnAddress;
-  std::memcpy(&returnAddress, reinterpret_cast<const void*>(stackPointer(context)), sizeof returnAddress);
+  std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
 }
 
 TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {
-  ASSERT_EQ(filter(EXCEPTION_STACK_OVERFLOW), EXCEPTION_CONTINUE_EXECUTION);
+  ASSERT_EQ(filter(windows_exception::STACK_OVERFLOW), filter_result::CONTINUE_EXECUTION);
   const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
-  EXPECT_GT(stackPointer(context), low + EMERGENCY_STACK_SIZE / 2);
-  EXPECT_LT(stackPointer(context), low + EMERGENCY_STACK_SIZE);
-  EXPECT_EQ((stackPointer(context) + ENTRY_OFFSET) % 16, 0u);
-  EXPECT_EQ(instructionPointer(context), reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
+  EXPECT_GT(context.stackPointer, low + EMERGENCY_STACK_SIZE / 2);
+  EXPECT_LT(context.stackPointer, low + EMERGENCY_STACK_SIZE);
+  EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
+  EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
-  EXPECT_EQ(framePointer(context), top - 256);
+  EXPECT_EQ(context.framePointer, top - 256);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pendingFaults().front().frame), top - 256);
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "platform/file_services.h"
+#include "platform/windows_errors.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
+#include "textio/io_result_testing.h"
 #include "textio/text_channel.h"
 
 namespace kelb {
@@ -24,8 +26,8 @@ void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(
 class Holder {
  public:
   explicit Holder(const fs::path& file)
-      : handle_(platform::CreateFileA(file.string().c_str(), platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING,
-                                      platform::FILE_ATTRIBUTE_NORMAL)) {}
+      : handle_(platform::CreateFileA(file.string().c_str(), platform::file_access::READ, 0, false,
+                                      platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL)) {}
   ~Holder() { platform::CloseHandle(handle_); }
 
  private:
@@ -44,13 +46,14 @@ struct OpenFailure {
 void PrintTo(const OpenFailure& failure, std::ostream* out) { *out << failure.name; }
 
 const OpenFailure openFailures[] = {
-    {"MissingFile", "kelb.in", false, [](const fs::path&) {}, platform::ERROR_FILE_NOT_FOUND, 2},
-    {"MissingDirectory", "absent\\kelb.in", false, [](const fs::path&) {}, platform::ERROR_PATH_NOT_FOUND, 3},
-    {"MissingDirectoryForOutput", "absent\\kelb.out", true, [](const fs::path&) {}, platform::ERROR_PATH_NOT_FOUND, 3},
+    {"MissingFile", "kelb.in", false, [](const fs::path&) {}, platform::windows_error::FILE_NOT_FOUND, 2},
+    {"MissingDirectory", "absent\\kelb.in", false, [](const fs::path&) {}, platform::windows_error::PATH_NOT_FOUND, 3},
+    {"MissingDirectoryForOutput", "absent\\kelb.out", true, [](const fs::path&) {},
+     platform::windows_error::PATH_NOT_FOUND, 3},
     {"DirectoryForInput", "kelb.in", false, [](const fs::path& dir) { fs::create_directory(dir / "kelb.in"); },
-     platform::ERROR_ACCESS_DENIED, 5},
+     platform::windows_error::ACCESS_DENIED, 5},
     {"DirectoryForOutput", "kelb.out", true, [](const fs::path& dir) { fs::create_directory(dir / "kelb.out"); },
-     platform::ERROR_ACCESS_DENIED, 5},
+     platform::windows_error::ACCESS_DENIED, 5},
 };
 
 class OpenFailures : public ::testing::TestWithParam<OpenFailure> {
@@ -65,10 +68,12 @@ TEST_P(OpenFailures, GiveWindowsOwnErrorAndItsCode) {
   const std::string name = (dir.path() / failure.file).string();
 
   const platform::Handle handle =
-      platform::CreateFileA(name.c_str(), failure.writing ? platform::GENERIC_WRITE : platform::GENERIC_READ, 0, true,
-                            failure.writing ? platform::CREATE_ALWAYS : platform::OPEN_EXISTING,
-                            platform::FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(handle, platform::INVALID_HANDLE_VALUE);
+      platform::CreateFileA(name.c_str(), failure.writing ? platform::file_access::WRITE : platform::file_access::READ,
+                            0, true,
+                            failure.writing ? platform::file_disposition::CREATE_OR_TRUNCATE
+                                            : platform::file_disposition::EXISTING_ONLY,
+                            platform::file_attribute::NORMAL);
+  EXPECT_EQ(handle, platform::INVALID_HANDLE);
   EXPECT_EQ(platform::GetLastError(), failure.windowsError);
 
   TextChannel channel;
@@ -93,10 +98,10 @@ TEST_F(WindowsChannel, AFileHeldWithoutSharingGivesASharingViolation) {
   writeBytes(dir.path() / "kelb.in", "1 2\r\n");
   const Holder holder(dir.path() / "kelb.in");
   const std::string name = (dir.path() / "kelb.in").string();
-  EXPECT_EQ(platform::CreateFileA(name.c_str(), platform::GENERIC_READ, 0, true, platform::OPEN_EXISTING,
-                                  platform::FILE_ATTRIBUTE_NORMAL),
-            platform::INVALID_HANDLE_VALUE);
-  EXPECT_EQ(platform::GetLastError(), platform::ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(platform::CreateFileA(name.c_str(), platform::file_access::READ, 0, true,
+                                  platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL),
+            platform::INVALID_HANDLE);
+  EXPECT_EQ(platform::GetLastError(), platform::windows_error::SHARING_VIOLATION);
 
   TextChannel channel;
   assignName(channel, name);

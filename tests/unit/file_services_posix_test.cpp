@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/windows_errors.h"
 #include "support/temp_dir.h"
 #include "unit/injected_calls.h"
 
@@ -33,10 +34,10 @@ int lowestFreeDescriptor() {
 class FileServices : public ::testing::Test {
  public:
   Handle create(const std::string& name, DWORD access, DWORD disposition) {
-    return CreateFileA((dir / name).c_str(), access, 0, true, disposition, FILE_ATTRIBUTE_NORMAL);
+    return CreateFileA((dir / name).c_str(), access, 0, true, disposition, file_attribute::NORMAL);
   }
-  Handle openForReading() { return create("in", GENERIC_READ, OPEN_EXISTING); }
-  Handle createForWriting() { return create("out", GENERIC_WRITE, CREATE_ALWAYS); }
+  Handle openForReading() { return create("in", file_access::READ, file_disposition::EXISTING_ONLY); }
+  Handle createForWriting() { return create("out", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE); }
 
   void SetUp() override {
     writeFile(dir / "in", "1 2");
@@ -54,14 +55,14 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
       {"open", [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EINTR)}});
          const Handle handle = t.openForReading();
-         EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+         EXPECT_NE(handle, INVALID_HANDLE);
          CloseHandle(handle);
          return open.calls();
        }},
       {"flock", [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+         EXPECT_NE(handle, INVALID_HANDLE);
          CloseHandle(handle);
          return flock.calls();
        }},
@@ -69,7 +70,7 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
          writeFile(t.dir / "out", "older output");  // only a file with bytes is cut
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+         EXPECT_NE(handle, INVALID_HANDLE);
          CloseHandle(handle);
          EXPECT_EQ(readFile(t.dir / "out"), "");
          return ftruncate.calls();
@@ -106,7 +107,7 @@ TEST_F(FileServices, InterruptedCloseIsNotMadeAgain) {
     EXPECT_FALSE(CloseHandle(handle));
     EXPECT_EQ(close.calls(), 1);
   }
-  EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+  EXPECT_EQ(GetLastError(), windows_error::GEN_FAILURE);
   EXPECT_TRUE(CloseHandle(handle));
 }
 
@@ -119,37 +120,37 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
       {"open: read-only medium", [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EROFS)}});
          return t.createForWriting();
-       }, ERROR_WRITE_PROTECT},
+       }, windows_error::WRITE_PROTECT},
       {"open: no descriptor left", [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EMFILE)}});
          return t.openForReading();
-       }, ERROR_TOO_MANY_OPEN_FILES},
+       }, windows_error::TOO_MANY_OPEN_FILES},
       {"open of a new file: no room for it", [](FileServices& t) {
          // The first open finds no file; the second would create it.
          InjectedCalls<&SystemCalls::open> open({{2, failWith(ENOSPC)}});
-         return t.create("new", GENERIC_WRITE, CREATE_ALWAYS);
-       }, ERROR_DISK_FULL},
+         return t.create("new", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE);
+       }, windows_error::DISK_FULL},
       {"fstat", [](FileServices& t) {
          InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
          return t.openForReading();
-       }, ERROR_READ_FAULT},
+       }, windows_error::READ_FAULT},
       {"flock: held elsewhere", [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EWOULDBLOCK)}});
          return t.openForReading();
-       }, ERROR_SHARING_VIOLATION},
+       }, windows_error::SHARING_VIOLATION},
       {"flock: no lock left", [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(ENOLCK)}});
          return t.createForWriting();
-       }, ERROR_GEN_FAILURE},
+       }, windows_error::GEN_FAILURE},
       {"ftruncate", [](FileServices& t) {
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EIO)}});
          return t.createForWriting();
-       }, ERROR_WRITE_FAULT},
+       }, windows_error::WRITE_FAULT},
   };
   const int freeBefore = lowestFreeDescriptor();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(row.open(*this), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(row.open(*this), INVALID_HANDLE);
     EXPECT_EQ(GetLastError(), row.error);
     EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
     EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";
@@ -168,7 +169,10 @@ TEST_F(FileServices, ShortAndFailedTransfersAreReportedAsTheyCame) {
     EXPECT_EQ(count, 0u);
   }
   const std::pair<int, DWORD> writeErrors[] = {
-      {EIO, ERROR_WRITE_FAULT}, {ENOSPC, ERROR_DISK_FULL}, {EPIPE, ERROR_NO_DATA}, {EBADF, ERROR_INVALID_HANDLE}};
+      {EIO, windows_error::WRITE_FAULT},
+      {ENOSPC, windows_error::DISK_FULL},
+      {EPIPE, windows_error::PIPE_BEING_CLOSED},
+      {EBADF, windows_error::INVALID_HANDLE}};
   for (const auto& [error, windows] : writeErrors) {
     InjectedCalls<&SystemCalls::write> write({{1, failWith(error)}});
     DWORD count = 99;
@@ -188,7 +192,7 @@ TEST_F(FileServices, ShortAndFailedTransfersAreReportedAsTheyCame) {
     EXPECT_EQ(std::string(buffer, count), "1");
     EXPECT_FALSE(ReadFile(input, buffer, sizeof buffer, &count));
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+    EXPECT_EQ(GetLastError(), windows_error::READ_FAULT);
   }
   CloseHandle(input);
 }
@@ -197,9 +201,9 @@ TEST_F(FileServices, FileTypeOfAHandleThatCannotBeAskedIsUnknown) {
   const Handle input = openForReading();
   {
     InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
-    EXPECT_EQ(GetFileType(input), FILE_TYPE_UNKNOWN);
+    EXPECT_EQ(GetFileType(input), file_type::UNKNOWN);
   }
-  EXPECT_EQ(GetFileType(input), FILE_TYPE_DISK);
+  EXPECT_EQ(GetFileType(input), file_type::DISK);
   CloseHandle(input);
 }
 

@@ -18,10 +18,12 @@
 #include "failure/run_error.h"
 #include "failure/startup.h"
 #include "platform/posix/error_translation.h"
-#include "platform/process_services.h"
+#include "platform/stack_bounds.h"
+#include "platform/windows_errors.h"
 #include "support/temp_dir.h"
 #include "textio/integer_reader.h"
 #include "textio/io_result.h"
+#include "textio/io_result_testing.h"
 #include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 #include "textio/text_writer.h"
@@ -51,10 +53,10 @@ TEST(WindowsErrorFromErrno, FollowsTheTableForEveryCall) {
 }
 
 TEST(WindowsErrorFromErrno, TellsAReadFaultFromAWriteFault) {
-  EXPECT_EQ(platform::windowsErrorFromErrno(EIO, OsCall::Read), platform::ERROR_READ_FAULT);
-  EXPECT_EQ(platform::windowsErrorFromErrno(EIO, OsCall::Write), platform::ERROR_WRITE_FAULT);
-  EXPECT_EQ(platform::ERROR_READ_FAULT, 30u);
-  EXPECT_EQ(platform::ERROR_WRITE_FAULT, 29u);
+  EXPECT_EQ(platform::windowsErrorFromErrno(EIO, OsCall::Read), platform::windows_error::READ_FAULT);
+  EXPECT_EQ(platform::windowsErrorFromErrno(EIO, OsCall::Write), platform::windows_error::WRITE_FAULT);
+  EXPECT_EQ(platform::windows_error::READ_FAULT, 30u);
+  EXPECT_EQ(platform::windows_error::WRITE_FAULT, 29u);
 }
 
 // Runs `fail` in a child whose standard output is a pipe, after the whole

@@ -11,7 +11,6 @@
 
 #include "textio/integer_reader.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 #include "textio/text_channel.h"
 
 namespace kelb::test {

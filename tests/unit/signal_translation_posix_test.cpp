@@ -2,8 +2,8 @@
 
 #include <csignal>
 
-#include "platform/exception_filter.h"
 #include "platform/posix/signal_translation.h"
+#include "platform/windows_exceptions.h"
 
 namespace kelb::platform {
 namespace {
@@ -16,31 +16,31 @@ TEST(ExceptionCodeFromSignal, MapsEveryFaultSignalAndCode) {
     DWORD expected;
   };
   const Case cases[] = {
-      {SIGSEGV, SEGV_MAPERR, false, EXCEPTION_ACCESS_VIOLATION},
-      {SIGSEGV, SEGV_ACCERR, false, EXCEPTION_ACCESS_VIOLATION},
-      {SIGSEGV, SEGV_BNDERR, false, EXCEPTION_ACCESS_VIOLATION},
-      {SIGSEGV, SEGV_MAPERR, true, EXCEPTION_STACK_OVERFLOW},
-      {SIGSEGV, SEGV_ACCERR, true, EXCEPTION_STACK_OVERFLOW},
-      {SIGSEGV, SI_KERNEL, false, EXCEPTION_PRIV_INSTRUCTION},
-      {SIGSEGV, SI_KERNEL, true, EXCEPTION_PRIV_INSTRUCTION},
-      {SIGFPE, FPE_INTDIV, false, EXCEPTION_INT_DIVIDE_BY_ZERO},
-      {SIGFPE, FPE_INTOVF, false, EXCEPTION_INT_OVERFLOW},
-      {SIGFPE, FPE_FLTDIV, false, EXCEPTION_FLT_DIVIDE_BY_ZERO},
-      {SIGFPE, FPE_FLTOVF, false, EXCEPTION_FLT_OVERFLOW},
-      {SIGFPE, FPE_FLTUND, false, EXCEPTION_FLT_UNDERFLOW},
-      {SIGFPE, FPE_FLTRES, false, EXCEPTION_FLT_INEXACT_RESULT},
-      {SIGFPE, FPE_FLTINV, false, EXCEPTION_FLT_INVALID_OPERATION},
-      {SIGFPE, FPE_FLTSUB, false, EXCEPTION_ARRAY_BOUNDS_EXCEEDED},
+      {SIGSEGV, SEGV_MAPERR, false, windows_exception::ACCESS_VIOLATION},
+      {SIGSEGV, SEGV_ACCERR, false, windows_exception::ACCESS_VIOLATION},
+      {SIGSEGV, SEGV_BNDERR, false, windows_exception::ACCESS_VIOLATION},
+      {SIGSEGV, SEGV_MAPERR, true, windows_exception::STACK_OVERFLOW},
+      {SIGSEGV, SEGV_ACCERR, true, windows_exception::STACK_OVERFLOW},
+      {SIGSEGV, SI_KERNEL, false, windows_exception::PRIV_INSTRUCTION},
+      {SIGSEGV, SI_KERNEL, true, windows_exception::PRIV_INSTRUCTION},
+      {SIGFPE, FPE_INTDIV, false, windows_exception::INT_DIVIDE_BY_ZERO},
+      {SIGFPE, FPE_INTOVF, false, windows_exception::INT_OVERFLOW},
+      {SIGFPE, FPE_FLTDIV, false, windows_exception::FLT_DIVIDE_BY_ZERO},
+      {SIGFPE, FPE_FLTOVF, false, windows_exception::FLT_OVERFLOW},
+      {SIGFPE, FPE_FLTUND, false, windows_exception::FLT_UNDERFLOW},
+      {SIGFPE, FPE_FLTRES, false, windows_exception::FLT_INEXACT_RESULT},
+      {SIGFPE, FPE_FLTINV, false, windows_exception::FLT_INVALID_OPERATION},
+      {SIGFPE, FPE_FLTSUB, false, windows_exception::ARRAY_BOUNDS_EXCEEDED},
       {SIGFPE, 99, false, 0},
-      {SIGILL, ILL_PRVOPC, false, EXCEPTION_PRIV_INSTRUCTION},
-      {SIGILL, ILL_ILLOPN, false, EXCEPTION_ILLEGAL_INSTRUCTION},
-      {SIGILL, ILL_ILLOPC, false, EXCEPTION_ILLEGAL_INSTRUCTION},
-      {SIGILL, ILL_PRVREG, false, EXCEPTION_ILLEGAL_INSTRUCTION},
-      {SIGBUS, BUS_ADRERR, false, EXCEPTION_IN_PAGE_ERROR},
-      {SIGBUS, BUS_OBJERR, false, EXCEPTION_IN_PAGE_ERROR},
-      {SIGTRAP, TRAP_TRACE, false, EXCEPTION_SINGLE_STEP},
-      {SIGTRAP, TRAP_BRKPT, false, EXCEPTION_BREAKPOINT},
-      {SIGTRAP, SI_KERNEL, false, EXCEPTION_BREAKPOINT},
+      {SIGILL, ILL_PRVOPC, false, windows_exception::PRIV_INSTRUCTION},
+      {SIGILL, ILL_ILLOPN, false, windows_exception::ILLEGAL_INSTRUCTION},
+      {SIGILL, ILL_ILLOPC, false, windows_exception::ILLEGAL_INSTRUCTION},
+      {SIGILL, ILL_PRVREG, false, windows_exception::ILLEGAL_INSTRUCTION},
+      {SIGBUS, BUS_ADRERR, false, windows_exception::IN_PAGE_ERROR},
+      {SIGBUS, BUS_OBJERR, false, windows_exception::IN_PAGE_ERROR},
+      {SIGTRAP, TRAP_TRACE, false, windows_exception::SINGLE_STEP},
+      {SIGTRAP, TRAP_BRKPT, false, windows_exception::BREAKPOINT},
+      {SIGTRAP, SI_KERNEL, false, windows_exception::BREAKPOINT},
       // Sent by a process (kill, sigqueue, tgkill): never a fault.
       {SIGSEGV, SI_USER, false, 0},
       {SIGSEGV, SI_USER, true, 0},

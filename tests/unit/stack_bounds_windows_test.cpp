@@ -5,16 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <windows.h>
 
 #include "failure/report_format.h"
-#include "platform/process_services.h"
+#include "platform/stack_bounds.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
 #include "unit/frame_dump_file.h"
-
-// After kelb's headers: windows.h defines their constants as macros.
-#include <windows.h>
 
 namespace kelb {
 namespace {

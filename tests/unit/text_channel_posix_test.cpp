@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "textio/integer_reader.h"
+#include "textio/standard_channels_testing.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
 #include "unit/process_io_posix.h"
@@ -68,7 +69,7 @@ TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
   openRead(channel);
   EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
   ::close(static_cast<int>(device));
 }
 

@@ -41,8 +41,8 @@ class ChannelStates : public ChannelTest {
   void enter(Start start) {
     clearIoResult();
     if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) closeChannel(channel);
-    if (dropped != platform::INVALID_HANDLE_VALUE) platform::CloseHandle(dropped);
-    dropped = platform::INVALID_HANDLE_VALUE;
+    if (dropped != platform::INVALID_HANDLE) platform::CloseHandle(dropped);
+    dropped = platform::INVALID_HANDLE;
     writeFile(file, "42\r\n");
     if (start == Start::Unassigned) {
       channel.~TextChannel();
@@ -75,7 +75,7 @@ class ChannelStates : public ChannelTest {
 
   std::string file;
   std::int32_t readValue = -1;
-  platform::Handle dropped = platform::INVALID_HANDLE_VALUE;
+  platform::Handle dropped = platform::INVALID_HANDLE;
 };
 
 TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
@@ -310,7 +310,7 @@ TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
   }
   EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
   platform::CloseHandle(handle);
   EXPECT_EQ(readFile(dir / "kelb.out"), "5");
 }

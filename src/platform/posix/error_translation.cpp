@@ -2,30 +2,32 @@
 
 #include <cerrno>
 
+#include "platform/windows_errors.h"
+
 namespace kelb::platform {
 
 DWORD windowsErrorFromErrno(int error, OsCall call) {
   switch (error) {
-    case ENOENT:       return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:      return ERROR_PATH_NOT_FOUND;
-    case EACCES:       return ERROR_ACCESS_DENIED;
-    case EPERM:        return ERROR_ACCESS_DENIED;
-    case EISDIR:       return ERROR_ACCESS_DENIED;
-    case EWOULDBLOCK:  return ERROR_SHARING_VIOLATION;
-    case EBUSY:        return ERROR_SHARING_VIOLATION;
-    case ETXTBSY:      return ERROR_SHARING_VIOLATION;
-    case EMFILE:       return ERROR_TOO_MANY_OPEN_FILES;
-    case ENFILE:       return ERROR_TOO_MANY_OPEN_FILES;
-    case EBADF:        return ERROR_INVALID_HANDLE;
-    case EROFS:        return ERROR_WRITE_PROTECT;
-    case ENOSPC:       return ERROR_DISK_FULL;
-    case EFBIG:        return ERROR_DISK_FULL;
-    case EDQUOT:       return ERROR_DISK_FULL;
-    case EPIPE:        return ERROR_NO_DATA;
-    case EIO:          return call == OsCall::Write ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ELOOP:        return ERROR_CANT_RESOLVE_FILENAME;
-    default:           return ERROR_GEN_FAILURE;
+    case ENOENT:       return windows_error::FILE_NOT_FOUND;
+    case ENOTDIR:      return windows_error::PATH_NOT_FOUND;
+    case EACCES:       return windows_error::ACCESS_DENIED;
+    case EPERM:        return windows_error::ACCESS_DENIED;
+    case EISDIR:       return windows_error::ACCESS_DENIED;
+    case EWOULDBLOCK:  return windows_error::SHARING_VIOLATION;
+    case EBUSY:        return windows_error::SHARING_VIOLATION;
+    case ETXTBSY:      return windows_error::SHARING_VIOLATION;
+    case EMFILE:       return windows_error::TOO_MANY_OPEN_FILES;
+    case ENFILE:       return windows_error::TOO_MANY_OPEN_FILES;
+    case EBADF:        return windows_error::INVALID_HANDLE;
+    case EROFS:        return windows_error::WRITE_PROTECT;
+    case ENOSPC:       return windows_error::DISK_FULL;
+    case EFBIG:        return windows_error::DISK_FULL;
+    case EDQUOT:       return windows_error::DISK_FULL;
+    case EPIPE:        return windows_error::PIPE_BEING_CLOSED;
+    case EIO:          return call == OsCall::Write ? windows_error::WRITE_FAULT : windows_error::READ_FAULT;
+    case ENAMETOOLONG: return windows_error::FILENAME_EXCED_RANGE;
+    case ELOOP:        return windows_error::CANT_RESOLVE_FILENAME;
+    default:           return windows_error::GEN_FAILURE;
   }
 }
 

@@ -5,12 +5,13 @@
 #include <csignal>
 #include <iterator>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 
-#include "platform/process_services.h"
 #include "platform/posix/main_thread.h"
+#include "platform/posix/signal_context.h"
 #include "platform/posix/signal_translation.h"
+#include "platform/stack_bounds.h"
+#include "platform/windows_exceptions.h"
 
 namespace kelb::platform {
 namespace {
@@ -20,8 +21,6 @@ constexpr int faultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP};
 // A stack overflow leaves no room on the thread's own stack for the handler;
 // 8 KiB alternate stacks have been seen to overflow too.
 constexpr std::size_t MIN_ALTERNATE_STACK = 64 * 1024;
-
-constexpr greg_t EFLAGS_TRAP_FLAG = 0x100;
 
 std::atomic<TopLevelExceptionFilter> installedFilter{nullptr};
 std::uintptr_t pageSize = 4096;
@@ -65,26 +64,21 @@ void decline(int signal) {
 
 void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   const int savedErrno = errno;
-  auto& registers = static_cast<ucontext_t*>(rawContext)->uc_mcontext.gregs;
+  ucontext_t& saved = *static_cast<ucontext_t*>(rawContext);
   const bool mainThread = onMainThread();
   const auto faultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
   const bool overflowing = signal == SIGSEGV && mainThread && inStackGuard(faultAddress, recordedStackBounds(), pageSize);
   const DWORD code = exceptionCodeFromSignal(signal, info->si_code, overflowing);
   const TopLevelExceptionFilter filter = installedFilter.load(std::memory_order_relaxed);
   if (code == 0 || filter == nullptr) return decline(signal);
-  // Windows delivers a single-step exception with the trap flag cleared; kept,
-  // it would trap again at the first instruction the thread resumes with.
-  if (code == EXCEPTION_SINGLE_STEP) registers[REG_EFL] &= ~EFLAGS_TRAP_FLAG;
+  if (code == windows_exception::SINGLE_STEP) clearTrapFlag(saved);
 
-  ExceptionRecord record{code, reinterpret_cast<const void*>(registers[REG_RIP])};
-  Context context{static_cast<std::uintptr_t>(registers[REG_RIP]), static_cast<std::uintptr_t>(registers[REG_RSP]),
-                  static_cast<std::uintptr_t>(registers[REG_RBP]), mainThread};
+  Context context = contextFromSignal(saved, mainThread);
+  ExceptionRecord record{code, reinterpret_cast<const void*>(context.instructionPointer)};
   ExceptionPointers pointers{&record, &context};
-  if (filter(&pointers) != EXCEPTION_CONTINUE_EXECUTION) return decline(signal);
+  if (filter(&pointers) != filter_result::CONTINUE_EXECUTION) return decline(signal);
 
-  registers[REG_RIP] = static_cast<greg_t>(context.rip);
-  registers[REG_RSP] = static_cast<greg_t>(context.rsp);
-  registers[REG_RBP] = static_cast<greg_t>(context.rbp);
+  writeBackContext(context, saved);
   errno = savedErrno;
 }
 

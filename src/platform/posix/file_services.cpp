@@ -10,6 +10,7 @@
 
 #include "platform/posix/error_translation.h"
 #include "platform/posix/system_calls.h"
+#include "platform/windows_errors.h"
 
 namespace kelb::platform {
 namespace {
@@ -41,21 +42,21 @@ bool directoryExists(const char* path) {
 DWORD missingEntryError(const char* path) {
   char resolved[PATH_MAX];
   const std::size_t pathLength = std::strlen(path);
-  if (pathLength >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
+  if (pathLength >= sizeof resolved) return windows_error::FILENAME_EXCED_RANGE;
   std::memcpy(resolved, path, pathLength + 1);
   for (int links = 0; links <= MAX_LINKS_FOLLOWED; ++links) {
-    if (!directoryExists(resolved)) return ERROR_PATH_NOT_FOUND;
+    if (!directoryExists(resolved)) return windows_error::PATH_NOT_FOUND;
     char target[PATH_MAX];
     const ssize_t length = ::readlink(resolved, target, sizeof target - 1);
-    if (length < 0) return ERROR_FILE_NOT_FOUND;
+    if (length < 0) return windows_error::FILE_NOT_FOUND;
     target[length] = '\0';
     // A relative target starts from the link's own directory.
     const char* slash = std::strrchr(resolved, '/');
     const std::size_t keep = target[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - resolved) + 1;
-    if (keep + static_cast<std::size_t>(length) >= sizeof resolved) return ERROR_FILENAME_EXCED_RANGE;
+    if (keep + static_cast<std::size_t>(length) >= sizeof resolved) return windows_error::FILENAME_EXCED_RANGE;
     std::memcpy(resolved + keep, target, static_cast<std::size_t>(length) + 1);
   }
-  return ERROR_FILE_NOT_FOUND;
+  return windows_error::FILE_NOT_FOUND;
 }
 
 // A call that a signal interrupted is made again; close is the exception, as
@@ -105,13 +106,13 @@ bool isReadOnly(const struct stat& info) {
 }
 
 int openExisting(const char* path, DWORD desiredAccess) {
-  const bool writing = (desiredAccess & GENERIC_WRITE) != 0;
+  const bool writing = (desiredAccess & file_access::WRITE) != 0;
   return openRetrying(path, writing ? O_WRONLY : O_RDONLY);
 }
 
-// CREATE_ALWAYS: opens an existing file without truncating it (the caller
-// truncates once it holds the lock), or creates a new one.
-int openForCreateAlways(const char* path, bool& created) {
+// CREATE_OR_TRUNCATE: opens an existing file without truncating it (the
+// caller truncates once it holds the lock), or creates a new one.
+int openForCreateOrTruncate(const char* path, bool& created) {
   created = false;
   int fd = openRetrying(path, O_WRONLY);
   if (fd >= 0 || errno != ENOENT) return fd;
@@ -132,49 +133,49 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   char path[PATH_MAX];
   const std::size_t length = std::strlen(fileName);
   if (length >= sizeof path) {
-    fail(ERROR_FILENAME_EXCED_RANGE);
-    return INVALID_HANDLE_VALUE;
+    fail(windows_error::FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE;
   }
   for (std::size_t i = 0; i <= length; ++i) path[i] = fileName[i] == '\\' ? '/' : fileName[i];
 
+  const bool truncating = creationDisposition == file_disposition::CREATE_OR_TRUNCATE;
   bool created = false;
-  int fd = creationDisposition == CREATE_ALWAYS ? openForCreateAlways(path, created)
-                                                : openExisting(path, desiredAccess);
+  int fd = truncating ? openForCreateOrTruncate(path, created) : openExisting(path, desiredAccess);
   if (fd < 0) {
     if (errno == ENOENT)
       fail(missingEntryError(path));
     else
       failWithErrno(errno, OsCall::Open);
-    return INVALID_HANDLE_VALUE;
+    return INVALID_HANDLE;
   }
   fd = moveAboveStandardDescriptors(fd, inheritHandle);
   if (fd < 0) {
     failWithErrno(errno, OsCall::Open);
-    return INVALID_HANDLE_VALUE;
+    return INVALID_HANDLE;
   }
 
   struct stat info {};
   if (systemCalls.fstat.current(fd, &info) != 0) {
     failWithErrno(errno, OsCall::Open);
     closeQuietly(fd);
-    return INVALID_HANDLE_VALUE;
+    return INVALID_HANDLE;
   }
-  if (S_ISDIR(info.st_mode) || (!created && creationDisposition == CREATE_ALWAYS && isReadOnly(info))) {
-    fail(ERROR_ACCESS_DENIED);
+  if (S_ISDIR(info.st_mode) || (!created && truncating && isReadOnly(info))) {
+    fail(windows_error::ACCESS_DENIED);
     systemCalls.close.current(fd);
-    return INVALID_HANDLE_VALUE;
+    return INVALID_HANDLE;
   }
   if (S_ISREG(info.st_mode)) {
     if (shareMode == 0 && !lockExclusively(fd)) {
       failWithErrno(errno, OsCall::Open);
       closeQuietly(fd);
-      return INVALID_HANDLE_VALUE;
+      return INVALID_HANDLE;
     }
-    if (creationDisposition == CREATE_ALWAYS && !created && info.st_size != 0 &&
+    if (truncating && !created && info.st_size != 0 &&
         retryingInterrupted([&] { return systemCalls.ftruncate.current(fd, 0); }) != 0) {
       failWithErrno(errno, OsCall::Write);
       closeQuietly(fd);
-      return INVALID_HANDLE_VALUE;
+      return INVALID_HANDLE;
     }
   }
   return fd;
@@ -213,18 +214,18 @@ bool CloseHandle(Handle handle) {
 
 DWORD GetFileType(Handle handle) {
   struct stat info {};
-  if (handle < 0 || systemCalls.fstat.current(static_cast<int>(handle), &info) != 0) return FILE_TYPE_UNKNOWN;
-  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
-  return FILE_TYPE_DISK;
+  if (handle < 0 || systemCalls.fstat.current(static_cast<int>(handle), &info) != 0) return file_type::UNKNOWN;
+  if (S_ISCHR(info.st_mode)) return file_type::CHARACTER;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return file_type::PIPE;
+  return file_type::DISK;
 }
 
 Handle GetStdHandle(DWORD stdHandle) {
   switch (stdHandle) {
-    case STD_INPUT_HANDLE:  return STDIN_FILENO;
-    case STD_OUTPUT_HANDLE: return STDOUT_FILENO;
-    case STD_ERROR_HANDLE:  return STDERR_FILENO;
-    default:                return INVALID_HANDLE_VALUE;
+    case std_handle::INPUT:        return STDIN_FILENO;
+    case std_handle::OUTPUT:       return STDOUT_FILENO;
+    case std_handle::ERROR_OUTPUT: return STDERR_FILENO;
+    default:                       return INVALID_HANDLE;
   }
 }
 

@@ -3,7 +3,7 @@
 // free to read /proc/self/maps at start.
 #pragma once
 
-#include "platform/process_services.h"
+#include "platform/stack_bounds.h"
 
 namespace kelb::platform {
 

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/exception_filter.h"
+#include "platform/windows_exceptions.h"
 
 namespace kelb::platform {
 namespace {
@@ -11,29 +11,31 @@ namespace {
 constexpr std::uintptr_t STACK_GUARD_GAP_PAGES = 256;
 
 DWORD segmentationFault(int signalCode, bool inStackGuard) {
-  if (signalCode == SI_KERNEL) return EXCEPTION_PRIV_INSTRUCTION;  // general protection
-  return inStackGuard ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
+  if (signalCode == SI_KERNEL) return windows_exception::PRIV_INSTRUCTION;  // general protection
+  return inStackGuard ? windows_exception::STACK_OVERFLOW : windows_exception::ACCESS_VIOLATION;
 }
 
 DWORD arithmeticFault(int signalCode) {
   switch (signalCode) {
-    case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
-    case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
-    case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
-    case FPE_FLTOVF: return EXCEPTION_FLT_OVERFLOW;
-    case FPE_FLTUND: return EXCEPTION_FLT_UNDERFLOW;
-    case FPE_FLTRES: return EXCEPTION_FLT_INEXACT_RESULT;
-    case FPE_FLTINV: return EXCEPTION_FLT_INVALID_OPERATION;
-    case FPE_FLTSUB: return EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
+    case FPE_INTDIV: return windows_exception::INT_DIVIDE_BY_ZERO;
+    case FPE_INTOVF: return windows_exception::INT_OVERFLOW;
+    case FPE_FLTDIV: return windows_exception::FLT_DIVIDE_BY_ZERO;
+    case FPE_FLTOVF: return windows_exception::FLT_OVERFLOW;
+    case FPE_FLTUND: return windows_exception::FLT_UNDERFLOW;
+    case FPE_FLTRES: return windows_exception::FLT_INEXACT_RESULT;
+    case FPE_FLTINV: return windows_exception::FLT_INVALID_OPERATION;
+    case FPE_FLTSUB: return windows_exception::ARRAY_BOUNDS_EXCEEDED;
     default:         return 0;
   }
 }
 
 DWORD illegalInstruction(int signalCode) {
-  return signalCode == ILL_PRVOPC ? EXCEPTION_PRIV_INSTRUCTION : EXCEPTION_ILLEGAL_INSTRUCTION;
+  return signalCode == ILL_PRVOPC ? windows_exception::PRIV_INSTRUCTION : windows_exception::ILLEGAL_INSTRUCTION;
 }
 
-DWORD trap(int signalCode) { return signalCode == TRAP_TRACE ? EXCEPTION_SINGLE_STEP : EXCEPTION_BREAKPOINT; }
+DWORD trap(int signalCode) {
+  return signalCode == TRAP_TRACE ? windows_exception::SINGLE_STEP : windows_exception::BREAKPOINT;
+}
 
 }  // namespace
 
@@ -43,7 +45,7 @@ DWORD exceptionCodeFromSignal(int signal, int signalCode, bool inStackGuard) {
     case SIGSEGV: return segmentationFault(signalCode, inStackGuard);
     case SIGFPE:  return arithmeticFault(signalCode);
     case SIGILL:  return illegalInstruction(signalCode);
-    case SIGBUS:  return EXCEPTION_IN_PAGE_ERROR;
+    case SIGBUS:  return windows_exception::IN_PAGE_ERROR;
     case SIGTRAP: return trap(signalCode);
     default:      return 0;
   }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/process_services.h"
+#include "platform/stack_bounds.h"
 #include "platform/windows_types.h"
 
 namespace kelb::platform {

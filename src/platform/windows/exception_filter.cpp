@@ -1,9 +1,8 @@
 #include "platform/exception_filter.h"
 
-// After the layer's own headers: windows.h defines their constants as macros
-// of the same values.
 #include <windows.h>
 
+#include "platform/windows/context.h"
 #include "platform/windows/stack_segment.h"
 
 namespace kelb::platform {
@@ -20,21 +19,18 @@ TopLevelExceptionFilter installedFilter = nullptr;
 // and written back when the filter continues execution.
 ::LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exceptionInfo) {
   const TopLevelExceptionFilter filter = installedFilter;
-  if (filter == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  if (filter == nullptr) return filter_result::CONTINUE_SEARCH;
   EXCEPTION_RECORD& realRecord = *exceptionInfo->ExceptionRecord;
   CONTEXT& realContext = *exceptionInfo->ContextRecord;
 
   ExceptionRecord record{realRecord.ExceptionCode, realRecord.ExceptionAddress};
-  Context context{realContext.Eip, realContext.Esp, realContext.Ebp,
-                  static_cast<std::uint16_t>(realContext.SegSs) == recordedStackSegment()};
+  Context context = contextFromWindows(realContext, stackSegmentOf(realContext) == recordedStackSegment());
   ExceptionPointers pointers{&record, &context};
   const LONG answer = filter(&pointers);
-  if (answer != EXCEPTION_CONTINUE_EXECUTION) return answer;
+  if (answer != filter_result::CONTINUE_EXECUTION) return answer;
 
   realRecord.ExceptionCode = record.exceptionCode;
-  realContext.Eip = static_cast<::DWORD>(context.eip);
-  realContext.Esp = static_cast<::DWORD>(context.esp);
-  realContext.Ebp = static_cast<::DWORD>(context.ebp);
+  writeBackContext(context, realContext);
   return answer;
 }
 

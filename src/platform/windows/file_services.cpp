@@ -1,10 +1,8 @@
 #include "platform/file_services.h"
 
-#include "platform/windows/system_calls.h"
-
-// After the layer's own headers: windows.h defines their constants as macros
-// of the same values.
 #include <windows.h>
+
+#include "platform/windows/system_calls.h"
 
 namespace kelb::platform {
 namespace {

@@ -2,7 +2,7 @@
 // Windows 8 or later: this kernel always runs.
 #include <emmintrin.h>
 
-#include "driver/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_kernels.h"
 
 namespace kelb {
 namespace {

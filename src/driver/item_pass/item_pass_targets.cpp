@@ -1,9 +1,9 @@
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/item_pass_targets.h"
 
 #include <iterator>
 
-#include "driver/item_pass.h"
-#include "driver/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_targets_testing.h"
 
 namespace kelb {
 namespace {
@@ -61,24 +61,6 @@ bool forceItemPassTarget(std::string_view name) {
     return true;
   }
   return false;
-}
-
-void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  activeItemPassTarget().apply(costTable, bestTable, j, itemValue);
-}
-
-void applyItemPair(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
-                   std::int32_t secondValue) {
-  activeItemPassTarget().applyPair(costTable, bestTable, j, firstValue, secondValue);
-}
-
-void applyItemNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
-  activeItemPassTarget().applyNarrow(costTable, bestTable, j, itemValue);
-}
-
-void applyItemPairNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t firstValue,
-                         std::uint16_t secondValue) {
-  activeItemPassTarget().applyNarrowPair(costTable, bestTable, j, firstValue, secondValue);
 }
 
 }  // namespace kelb

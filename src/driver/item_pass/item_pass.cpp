@@ -1,8 +1,10 @@
-#include "driver/item_pass.h"
+#include "driver/item_pass/item_pass.h"
 
 #include <algorithm>
 
-#include "driver/item_pass_targets.h"
+#include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/item_pass_testing.h"
 
 // The reference must stay one entry at a time even where the optimiser could
 // vectorise it.
@@ -15,6 +17,14 @@
 #endif
 
 namespace kelb {
+namespace {
+
+// Signed 32-bit addition that wraps around instead of overflowing.
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
 
 KELB_SCALAR_FUNCTION
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {

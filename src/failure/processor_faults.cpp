@@ -1,11 +1,13 @@
-#include "failure/fault_conversion.h"
+#include "failure/processor_faults.h"
 
 #include <algorithm>
 
 #include "failure/fault_context.h"
+#include "failure/processor_faults_testing.h"
 #include "failure/run_error.h"
+#include "failure/run_error_code.h"
+#include "platform/windows_exceptions.h"
 #include "textio/io_result.h"
-#include "textio/run_error_code.h"
 
 namespace kelb {
 namespace {
@@ -24,21 +26,21 @@ struct FaultRow {
 };
 
 constexpr FaultRow faultTable[] = {
-    {EXCEPTION_INT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        false},
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        true},
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, run_error::RANGE_CHECK,             false},
-    {EXCEPTION_STACK_OVERFLOW,        run_error::STACK_OVERFLOW,          false},
-    {EXCEPTION_FLT_OVERFLOW,          run_error::FLOAT_OVERFLOW,          true},
-    {EXCEPTION_FLT_UNDERFLOW,         run_error::FLOAT_UNDERFLOW,         true},
-    {EXCEPTION_FLT_INVALID_OPERATION, run_error::INVALID_FLOAT_OPERATION, true},
-    {EXCEPTION_FLT_STACK_CHECK,       run_error::INVALID_FLOAT_OPERATION, true},
-    {EXCEPTION_INT_OVERFLOW,          run_error::ARITHMETIC_OVERFLOW,     false},
-    {EXCEPTION_ACCESS_VIOLATION,      run_error::ACCESS_VIOLATION,        false},
-    {EXCEPTION_FLT_DENORMAL_OPERAND,  run_error::ACCESS_VIOLATION,        true},
-    {EXCEPTION_SINGLE_STEP,           run_error::OTHER_FAULT,             false},
-    {EXCEPTION_IN_PAGE_ERROR,         run_error::OTHER_FAULT,             false},
-    {EXCEPTION_ILLEGAL_INSTRUCTION,   run_error::OTHER_FAULT,             false},
-    {EXCEPTION_PRIV_INSTRUCTION,      run_error::OTHER_FAULT,             false},
+    {windows_exception::INT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        false},
+    {windows_exception::FLT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        true},
+    {windows_exception::ARRAY_BOUNDS_EXCEEDED, run_error::RANGE_CHECK,             false},
+    {windows_exception::STACK_OVERFLOW,        run_error::STACK_OVERFLOW,          false},
+    {windows_exception::FLT_OVERFLOW,          run_error::FLOAT_OVERFLOW,          true},
+    {windows_exception::FLT_UNDERFLOW,         run_error::FLOAT_UNDERFLOW,         true},
+    {windows_exception::FLT_INVALID_OPERATION, run_error::INVALID_FLOAT_OPERATION, true},
+    {windows_exception::FLT_STACK_CHECK,       run_error::INVALID_FLOAT_OPERATION, true},
+    {windows_exception::INT_OVERFLOW,          run_error::ARITHMETIC_OVERFLOW,     false},
+    {windows_exception::ACCESS_VIOLATION,      run_error::ACCESS_VIOLATION,        false},
+    {windows_exception::FLT_DENORMAL_OPERAND,  run_error::ACCESS_VIOLATION,        true},
+    {windows_exception::SINGLE_STEP,           run_error::OTHER_FAULT,             false},
+    {windows_exception::IN_PAGE_ERROR,         run_error::OTHER_FAULT,             false},
+    {windows_exception::ILLEGAL_INSTRUCTION,   run_error::OTHER_FAULT,             false},
+    {windows_exception::PRIV_INSTRUCTION,      run_error::OTHER_FAULT,             false},
 };
 
 const FaultRow* findFault(DWORD exceptionCode) {
@@ -57,12 +59,12 @@ void resetFloatingPoint() {
 LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
   ExceptionRecord& record = *exceptionInfo->exceptionRecord;
   Context& context = *exceptionInfo->contextRecord;
-  const Frame* frame = context.onRecordedStackSegment ? faultingFrame(context) : nullptr;
+  const Frame* frame = context.onRecordedStack ? faultingFrame(context) : nullptr;
   const FaultRow* row = findFault(record.exceptionCode);
-  if (row == nullptr || frame == nullptr || pendingCount >= MAX_PENDING_FAULTS) return EXCEPTION_CONTINUE_SEARCH;
+  if (row == nullptr || frame == nullptr || pendingCount >= MAX_PENDING_FAULTS) return filter_result::CONTINUE_SEARCH;
 
   pending[pendingCount++] = {record.exceptionAddress, row->runErrorCode, row->resetFloatingPoint, frame};
-  const std::uintptr_t ownStack = record.exceptionCode == EXCEPTION_STACK_OVERFLOW
+  const std::uintptr_t ownStack = record.exceptionCode == windows_exception::STACK_OVERFLOW
                                       ? reinterpret_cast<std::uintptr_t>(emergencyStackBytes + EMERGENCY_STACK_SIZE)
                                       : 0;
   resumeInRoutine(context, resumeAfterFault, ownStack);
@@ -71,7 +73,7 @@ LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
   // taken. The POSIX backend's record is the signal handler's local, which
   // nothing reads afterwards.
   record.exceptionCode = 0;
-  return EXCEPTION_CONTINUE_EXECUTION;
+  return filter_result::CONTINUE_EXECUTION;
 }
 
 void resumeAfterFault() {

@@ -16,16 +16,17 @@
 // applyItemPairHead does the entries above the top block. The SSE2 pair
 // kernel is two single sweeps.
 //
-// The narrow kernels (see applyItemNarrow) work on whole blocks on their own
-// boundaries, downwards; the top block keeps its lanes above j, and the
-// bottom block's lane 0 takes only the count of the items. Entry i - 1 of
-// each lane never comes from a load at entry i - 1 itself, which splits cache
-// lines: the SSE2 kernels hand each block's loaded entries down to the block
-// below, which shifts its lowest one in; the AVX2 kernels read entries
-// p - 8 .. p + 7 as one load of two aligned halves, so that one shift within
-// each half does, without moving data across the halves. The pair kernels
-// apply items j and j + 1 in one sweep: each block computes the first item's
-// entries of the block below before it stores and hands them on.
+// The narrow kernels (see NarrowItemPassFunction in item_pass_targets.h) work
+// on whole blocks on their own boundaries, downwards; the top block keeps its
+// lanes above j, and the bottom block's lane 0 takes only the count of the
+// items. Entry i - 1 of each lane never comes from a load at entry i - 1
+// itself, which splits cache lines: the SSE2 kernels hand each block's loaded
+// entries down to the block below, which shifts its lowest one in; the AVX2
+// kernels read entries p - 8 .. p + 7 as one load of two aligned halves, so
+// that one shift within each half does, without moving data across the halves.
+// The pair kernels apply items j and j + 1 in one sweep: each block computes
+// the first item's entries of the block below before it stores and hands them
+// on.
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
@@ -34,7 +35,7 @@
 
 #include <cstdint>
 
-#include "driver/cost_tables.h"
+#include "driver/item_pass/cost_tables.h"
 
 namespace kelb {
 
@@ -53,6 +54,9 @@ void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable,
 void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                              std::uint16_t firstValue, std::uint16_t secondValue);
 
+// The plain downward pass, one entry at a time, kept scalar: what the kernels
+// are checked and measured against, and what they leave the entries below
+// their last whole block to.
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
 // Items j and j + 1, entry by entry, for entries j + 1 down to bottom + 1 only;

@@ -1,10 +1,11 @@
-#include "failure/failure_conversion.h"
+#include "failure/unhandled_failure.h"
 
 #include <optional>
 
 #include "failure/report_format.h"
 #include "failure/run_error.h"
-#include "textio/run_error_code.h"
+#include "failure/run_error_code.h"
+#include "failure/unhandled_failure_testing.h"
 #include "textio/standard_channels.h"
 #include "textio/text_writer.h"
 
@@ -25,6 +26,15 @@ Failure* sharedFailureFor(std::uint16_t code) {
     case run_error::INVALID_POINTER: return invalidPointerFailure();
     default:                         return nullptr;
   }
+}
+
+// Nothing catches a failure, so raising hands it straight to the top level.
+[[noreturn]] void raiseFailure(Failure& failure, CodeAddress address, const Frame* frame) {
+  failure.failureAddress = address;
+  failure.failureFrame = frame;
+  if (handler == nullptr) haltProgram(UNHANDLED_EXIT_CODE);
+  handler(failure);
+  __builtin_unreachable();
 }
 
 [[noreturn]] void convertRunError(std::uint16_t code, CodeAddress address, const Frame* frame) {
@@ -64,14 +74,6 @@ void setTopLevelHandler(TopLevelHandler replacement) { handler = replacement; }
 Failure* outOfMemoryFailure() { return outOfMemory ? &*outOfMemory : nullptr; }
 
 Failure* invalidPointerFailure() { return invalidPointer ? &*invalidPointer : nullptr; }
-
-void raiseFailure(Failure& failure, CodeAddress address, const Frame* frame) {
-  failure.failureAddress = address;
-  failure.failureFrame = frame;
-  if (handler == nullptr) haltProgram(UNHANDLED_EXIT_CODE);
-  handler(failure);
-  __builtin_unreachable();
-}
 
 void reportUnhandledFailure(Failure& failure) {
   // Reached again only through a check of a report line that failed: standard

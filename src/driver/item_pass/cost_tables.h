@@ -1,5 +1,6 @@
-// The shape of the two cost tables, their starting cost, and the storage of
-// one whole item pass. Constants only: the vector kernels include this too.
+// The shape of the two cost tables, their starting cost and the narrow pass's
+// bounds and blocks. Constants only: the vector kernels include this too. The
+// storage of a whole item pass, CostTables, is in item_pass.h.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Compiled with -mavx2; reached only when the processor has AVX2.
 #include <immintrin.h>
 
-#include "driver/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_kernels.h"
 
 namespace kelb {
 namespace {

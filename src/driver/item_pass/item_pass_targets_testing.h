@@ -1,0 +1,41 @@
+// Hooks into the choice of kernel for tests and benchmarks, which run every
+// kernel this processor supports; the product never calls them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "driver/item_pass/item_pass_targets.h"
+
+namespace kelb {
+
+// The kernels this processor supports, best first.
+std::span<const ItemPassTarget> supportedItemPassTargets();
+
+// Makes applyItems, and the calls below, use the named kernel from now on;
+// false, and nothing changed, when this processor does not support it or
+// there is none so named.
+bool forceItemPassTarget(std::string_view name);
+
+// The active kernel's functions (see item_pass_targets.h for what each does).
+inline void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
+  activeItemPassTarget().apply(costTable, bestTable, j, itemValue);
+}
+
+inline void applyItemPair(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                          std::int32_t secondValue) {
+  activeItemPassTarget().applyPair(costTable, bestTable, j, firstValue, secondValue);
+}
+
+inline void applyItemNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                            std::uint16_t itemValue) {
+  activeItemPassTarget().applyNarrow(costTable, bestTable, j, itemValue);
+}
+
+inline void applyItemPairNarrow(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                                std::uint16_t firstValue, std::uint16_t secondValue) {
+  activeItemPassTarget().applyNarrowPair(costTable, bestTable, j, firstValue, secondValue);
+}
+
+}  // namespace kelb

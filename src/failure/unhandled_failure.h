@@ -1,0 +1,17 @@
+// Run-time errors as failures: once installed, every run-time error becomes a
+// Failure that nothing catches, reported in five lines on standard output,
+// and the process ends with UNHANDLED_EXIT_CODE.
+#pragma once
+
+#include <cstdint>
+
+namespace kelb {
+
+inline constexpr std::uint8_t UNHANDLED_EXIT_CODE = 217;
+
+// A start-up step: makes the report the top-level handler, creates the two
+// shared failures and sets runErrorHook. The undo step releases them.
+void installFailureConversion();
+void removeFailureConversion();
+
+}  // namespace kelb
