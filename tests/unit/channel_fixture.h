@@ -64,10 +64,9 @@ class ChannelTest : public ::testing::Test {
 // would, is refused while the channel holds it.
 inline bool lockedElsewhere(const std::string& file) {
   const platform::Handle other =
-      platform::CreateFileA(file.c_str(), platform::file_access::READ, 0, false, platform::file_disposition::EXISTING_ONLY,
-                            platform::file_attribute::NORMAL);
-  if (other == platform::INVALID_HANDLE)
-    return platform::GetLastError() == platform::windows_error::SHARING_VIOLATION;
+      platform::CreateFileA(file.c_str(), platform::file_access::READ, 0, false,
+                            platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL);
+  if (other == platform::INVALID_HANDLE) return platform::GetLastError() == platform::windows_error::SHARING_VIOLATION;
   platform::CloseHandle(other);
   return false;
 }

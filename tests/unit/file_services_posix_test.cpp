@@ -14,6 +14,7 @@
 
 #include "platform/windows_errors.h"
 #include "support/temp_dir.h"
+#include "unit/file_services_fixture.h"
 #include "unit/injected_calls.h"
 
 namespace kelb::test {
@@ -29,23 +30,6 @@ int lowestFreeDescriptor() {
   ::close(fd);
   return fd;
 }
-
-// Public, for the cases' rows to reach.
-class FileServices : public ::testing::Test {
- public:
-  Handle create(const std::string& name, DWORD access, DWORD disposition) {
-    return CreateFileA((dir / name).c_str(), access, 0, true, disposition, file_attribute::NORMAL);
-  }
-  Handle openForReading() { return create("in", file_access::READ, file_disposition::EXISTING_ONLY); }
-  Handle createForWriting() { return create("out", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE); }
-
-  void SetUp() override {
-    writeFile(dir / "in", "1 2");
-    writeFile(dir / "out", "older output");
-  }
-
-  TempDir dir;
-};
 
 TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
   const struct {
@@ -156,45 +140,6 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
     EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";
     EXPECT_FALSE(fs::exists(dir / "new"));
   }
-}
-
-TEST_F(FileServices, ShortAndFailedTransfersAreReportedAsTheyCame) {
-  const Handle output = createForWriting();
-  {
-    InjectedCalls<&SystemCalls::write> write({{1, shortTo(2)}, {2, shortTo(0)}});
-    DWORD count = 99;
-    EXPECT_TRUE(WriteFile(output, "abc", 3, &count));
-    EXPECT_EQ(count, 2u) << "a short write is no failure here: the caller goes on";
-    EXPECT_TRUE(WriteFile(output, "c", 1, &count));
-    EXPECT_EQ(count, 0u);
-  }
-  const std::pair<int, DWORD> writeErrors[] = {
-      {EIO, windows_error::WRITE_FAULT},
-      {ENOSPC, windows_error::DISK_FULL},
-      {EPIPE, windows_error::PIPE_BEING_CLOSED},
-      {EBADF, windows_error::INVALID_HANDLE}};
-  for (const auto& [error, windows] : writeErrors) {
-    InjectedCalls<&SystemCalls::write> write({{1, failWith(error)}});
-    DWORD count = 99;
-    EXPECT_FALSE(WriteFile(output, "x", 1, &count)) << error;
-    EXPECT_EQ(count, 0u) << error;
-    EXPECT_EQ(GetLastError(), windows) << error;
-  }
-  CloseHandle(output);
-  EXPECT_EQ(readFile(dir / "out"), "ab");
-
-  const Handle input = openForReading();
-  {
-    InjectedCalls<&SystemCalls::read> read({{1, shortTo(1)}, {2, failWith(EIO)}});
-    char buffer[8] = {};
-    DWORD count = 99;
-    EXPECT_TRUE(ReadFile(input, buffer, sizeof buffer, &count));
-    EXPECT_EQ(std::string(buffer, count), "1");
-    EXPECT_FALSE(ReadFile(input, buffer, sizeof buffer, &count));
-    EXPECT_EQ(count, 0u);
-    EXPECT_EQ(GetLastError(), windows_error::READ_FAULT);
-  }
-  CloseHandle(input);
 }
 
 TEST_F(FileServices, FileTypeOfAHandleThatCannotBeAskedIsUnknown) {
