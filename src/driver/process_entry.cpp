@@ -9,6 +9,7 @@
 namespace kelb {
 
 void processEntry(void (*routine)()) {
+  platform::suppressErrorDialogs();
   setConsoleMode(true);
   platform::ignoreWriteSignals();
   platform::SetUnhandledExceptionFilter(processFaultFilter);

@@ -11,6 +11,11 @@ namespace kelb::platform {
 // so on its own).
 void ignoreWriteSignals();
 
+// A failure must reach kelb as an error number or an exception code, never
+// as a dialog box that holds an unattended run until somebody clicks (a
+// drive without a medium, a fault left to Windows). Nothing to do over POSIX.
+void suppressErrorDialogs();
+
 // Ends the process at once: nothing is flushed and no exit handler runs. A
 // POSIX parent sees the code's low eight bits.
 [[noreturn]] void ExitProcess(DWORD exitCode);

@@ -1,10 +1,15 @@
+// Every check of the driver that a run can make fail reports an address of
+// its own, the same from run to run, and the manual of this build lists each
+// one: checked here against real runs of the same binary.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
+#include "support/failing_write.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -15,10 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
+// Its count line is "1" CR LF, three bytes; its cost line "50001" CR LF, the
+// cost an unreached entry keeps, seven; the whole of kelb.out ten. A write of
+// seven or ten bytes is the cost line on a device or the flush at the close.
+const std::string LONG_COST_INPUT = "1 60000\r\n60000\r\n";
+constexpr std::uint32_t COST_LINE_BYTES = 7;
+[[maybe_unused]] constexpr std::uint32_t WHOLE_OUTPUT_BYTES = 10;
 
-// One run that fails at each driver step a real condition can make fail.
+// One run that fails at each driver step a run can make fail.
 struct FailingStep {
-  const char* name;
+  const char* name;  // also the name of its row in the manual
   std::function<void(const fs::path& dir, RunOptions& options)> prepare;
   std::string kindLine;
   CheckSite site;
@@ -28,34 +39,47 @@ auto withInput(std::string bytes) {
   return [bytes](const fs::path& dir, RunOptions&) { writeFile(dir / "kelb.in", bytes); };
 }
 
+// A device takes each line at once.
+auto withOutputAt(const char* device) {
+  return [device](const fs::path& dir, RunOptions&) {
+    writeFile(dir / "kelb.in", LONG_COST_INPUT);
+    fs::create_symlink(device, dir / "kelb.out");
+  };
+}
+
 const FailingStep failingSteps[] = {
-    {"open kelb.in", [](const fs::path&, RunOptions&) {}, "EINOUTERROR : File not found", OPEN_INPUT},
-    {"first line", withInput("x"), "EINOUTERROR : Invalid input", FIRST_LINE},
-    {"item line", withInput("1 5\r\nx"), "EINOUTERROR : Invalid input", ITEM_LINE},
-    {"item count range", withInput("5001 1\r\n"), "ERANGEERROR : Range check error", ITEM_COUNT_RANGE},
-    {"search range", withInput("1 -1\r\n5\r\n"), "ERANGEERROR : Range check error", SEARCH_RANGE},
-    {"open kelb.out",
+    {"open-input", [](const fs::path&, RunOptions&) {}, "EINOUTERROR : File not found", OPEN_INPUT},
+    {"first-line", withInput("x"), "EINOUTERROR : Invalid input", FIRST_LINE},
+    {"item-line", withInput("1 5\r\nx"), "EINOUTERROR : Invalid input", ITEM_LINE},
+    {"item-count", withInput("5001 1\r\n"), "ERANGEERROR : Range check error", ITEM_COUNT_RANGE},
+    {"no-entry", withInput("1 -1\r\n5\r\n"), "ERANGEERROR : Range check error", SEARCH_RANGE},
+    {"open-output",
      [](const fs::path& dir, RunOptions&) {
        writeFile(dir / "kelb.in", EXAMPLE_INPUT);
        fs::create_directory(dir / "kelb.out");
      },
      "EINOUTERROR : Access denied", OPEN_OUTPUT},
-    {"count line",
-     [](const fs::path& dir, RunOptions&) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       fs::create_symlink("/dev/full", dir / "kelb.out");
-     },
-     "EINOUTERROR : Disk Full", COUNT_LINE},
-#ifndef KELB_EXE_LAUNCHER
-    // Under Wine a file-size limit kills the process by SIGXFSZ instead of
-    // failing the write, so kelb.exe's run leaves this step out.
-    {"close kelb.out",
+    {"count-line", withOutputAt("/dev/full"), "EINOUTERROR : Disk Full", COUNT_LINE},
+    // A null device that runs full at the second line: no real device does
+    // that on demand, so the write is refused for it.
+    {"cost-line",
      [](const fs::path& dir, RunOptions& options) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       withOutputAt("/dev/null")(dir, options);
+       options.inChild = [] { failWritesOfSize(COST_LINE_BYTES); };
+     },
+     "EINOUTERROR : Disk Full", COST_LINE},
+    {"close-output",
+     [](const fs::path& dir, RunOptions& options) {
+       writeFile(dir / "kelb.in", LONG_COST_INPUT);
+#ifdef KELB_EXE_LAUNCHER
+       // Under Wine a file-size limit kills the process by SIGXFSZ instead
+       // of failing the write: the write is refused instead.
+       options.inChild = [] { failWritesOfSize(WHOLE_OUTPUT_BYTES); };
+#else
        options.fileSizeLimit = 0;
+#endif
      },
      "EINOUTERROR : Disk Full", CLOSE_OUTPUT},
-#endif
 };
 
 ReportAddresses failAt(const FailingStep& step) {
@@ -98,6 +122,71 @@ TEST(ReportAddresses, EveryCheckInTheDriverHasACallOfItsOwn) {
   EXPECT_EQ(returns.size(), 8u);
   EXPECT_EQ(callLines, checkLines);
 }
+
+
+std::string manualPage() {
+  const std::optional<std::string> page = readFile(KELB_MANUAL_PAGE);
+  EXPECT_TRUE(page) << KELB_MANUAL_PAGE;
+  return page.value_or("");
+}
+
+// The rows of the manual's address list: the check's name, from the comment
+// that heads each row, and the address it shows.
+std::map<std::string, std::string> manualAddresses(const std::string& page) {
+  const std::string head = ".\\\" check ";
+  const std::string address = "\n.TP\n.B 0x";
+  std::map<std::string, std::string> listed;
+  for (std::size_t at = page.find(head); at != std::string::npos; at = page.find(head, at + 1)) {
+    const std::size_t nameEnd = page.find('\n', at);
+    const std::string name = page.substr(at + head.size(), nameEnd - at - head.size());
+    const bool hasAddress = page.compare(nameEnd, address.size(), address) == 0;
+    EXPECT_TRUE(hasAddress) << "row " << name << " shows no address";
+    if (!hasAddress) continue;
+    EXPECT_TRUE(listed.emplace(name, page.substr(nameEnd + address.size(), 8)).second) << "listed twice: " << name;
+  }
+  return listed;
+}
+
+TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
+  const std::map<std::string, std::string> listed = manualAddresses(manualPage());
+  ASSERT_TRUE(listed.count("frame")) << "the manual lists no return address of the driver";
+  std::set<std::string> checked{"frame"};
+  for (const FailingStep& step : failingSteps) {
+    SCOPED_TRACE(step.name);
+    const ReportAddresses report = failAt(step);
+    checked.insert(step.name);
+    const auto row = listed.find(step.name);
+    ASSERT_NE(row, listed.end()) << "the manual lists no address for " << step.name;
+    EXPECT_EQ(report.failure, row->second) << "line 1 of the real report";
+    EXPECT_EQ(report.caller, listed.at("frame")) << "line 4 of the real report";
+  }
+  std::set<std::string> rows;
+  for (const auto& [name, address] : listed) rows.insert(name);
+  EXPECT_EQ(rows, checked) << "every row of the manual has its run, and every run its row";
+}
+
+// The manual's example is the worked example without its last line: the
+// page shows the report this build writes for it, line for line.
+TEST(ReportAddresses, TheManualsExampleReportIsWhatThisBuildWrites) {
+  TempDir dir;
+  writeFile(dir / "kelb.in", "3 5\r\n2\r\n1\r\n");
+  const RunResult run = runKelb(dir.path());
+  EXPECT_EQ(run.exitCode, 217);
+  ASSERT_TRUE(parseFailureReport(run.out, "EINOUTERROR : Invalid input"));
+  std::string written = run.out;
+  for (std::size_t at; (at = written.find("\r\n")) != std::string::npos;) written.replace(at, 2, "\n");
+  EXPECT_NE(manualPage().find(written), std::string::npos) << "the manual does not show\n" << written;
+}
+
+#ifdef KELB_MANUAL_TEXT
+// The text that the zip ships is rendered from that page.
+TEST(ReportAddresses, TheShippedManualTextShowsEveryListedAddress) {
+  const std::optional<std::string> text = readFile(KELB_MANUAL_TEXT);
+  ASSERT_TRUE(text) << KELB_MANUAL_TEXT;
+  for (const auto& [name, address] : manualAddresses(manualPage()))
+    EXPECT_NE(text->find("0x" + address + "\r\n"), std::string::npos) << name << " 0x" << address;
+}
+#endif
 
 }  // namespace
 }  // namespace kelb::test

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the .deb that `cmake --workflow --preset release` makes, as a user
 # meets it: lintian finds no error or warning, `apt-get install` takes it,
-# kelb runs from PATH on the shipped example, man finds the page, and
+# kelb runs from PATH on the shipped example, man finds the page, whose
+# addresses are those of the installed kelb, and
 # `apt-get purge` takes everything away again. Needs root and lintian. The
 # package is purged on every exit, so a second run starts from the same state
 # (a kelb package installed by other means is purged too).
@@ -35,6 +36,15 @@ printf '2\r\n3\r\n' | cmp - "$work/kelb.out" || fail "kelb.out is not 2 CR LF 3 
 
 page=$(man -w kelb)
 [ "$page" = /usr/share/man/man1/kelb.1.gz ] || fail "man -w kelb gives $page"
+# The page lists the addresses of the binary it ships with: a run without
+# kelb.in fails at the check of opening it, and line 4 is the driver's
+# return address.
+listed() { zcat "$page" | sed -n "/^\.\\\\\" check $1\$/{n;n;s/^\.B 0x//p}"; }
+mkdir "$work/empty"
+report=$(cd "$work/empty" && kelb | tr -d '\r') && fail "kelb without kelb.in ended with status 0"
+[ "$(echo "$report" | sed -n '1s/^An unhandled exception occurred at 0x\([0-9A-F]*\) :$/\1/p')" = "$(listed open-input)" ] ||
+  fail "the page lists $(listed open-input) for opening kelb.in, the run reports: $report"
+[ "$(echo "$report" | sed -n '4s/^  0x//p')" = "$(listed frame)" ] || fail "the page lists $(listed frame) for line 4: $report"
 warnings=$(man --warnings kelb 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man kelb warns: $warnings"
 

@@ -12,7 +12,9 @@ asNobody() {
 }
 case "$1" in
   start)
-    mkdir -p "$prefix"
+    # The folders above it, named after the build directory, only need to
+    # be passable.
+    (umask 022 && mkdir -p "$prefix")
     chown nobody:nogroup "$prefix"
     # The server lives on: it must not hold the test's output open.
     asNobody wineserver -k 2>/dev/null || true

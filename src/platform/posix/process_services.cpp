@@ -10,6 +10,8 @@ void ignoreWriteSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void suppressErrorDialogs() {}
+
 void ExitProcess(DWORD exitCode) { ::_exit(static_cast<int>(exitCode & 0xFFu)); }
 
 }  // namespace kelb::platform

@@ -8,6 +8,11 @@ namespace kelb::platform {
 // own; nothing to set up.
 void ignoreWriteSignals() {}
 
+// Added to the mode the process inherited, which may hold flags of its own.
+void suppressErrorDialogs() {
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+}
+
 void ExitProcess(DWORD exitCode) { ::ExitProcess(exitCode); }
 
 }  // namespace kelb::platform

@@ -1,0 +1,184 @@
+# Writes the manual page of one build from the shared source: the blocks of
+# the other system left out, and the code addresses that line 1 of a report
+# can name filled in from the very binary that the page ships with.
+#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROJECT_VERSION=...
+#         -DBINARY=... -DOBJDUMP=... -DADDR2LINE=... -DSYMBOL_PREFIX=...
+#         -DPAGE=kelb.1 -P render_manual.cmake
+# The page depends on the source and the binary only.
+cmake_policy(VERSION 3.25)
+foreach(variable SOURCE SYSTEM PROJECT_VERSION BINARY OBJDUMP ADDR2LINE PAGE)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+
+# --- one system's text ------------------------------------------------------
+# A block runs from a line '.\" {linux}' or '.\" {windows}' to a line
+# '.\" {end}'; the marker lines go in every case.
+file(READ "${SOURCE}" rest)
+set(marker_start ".\\\" {")
+set(block_end ".\\\" {end}\n")
+set(page "")
+while(TRUE)
+  string(FIND "${rest}" "${marker_start}" at)
+  if(at EQUAL -1)
+    string(APPEND page "${rest}")
+    break()
+  endif()
+  string(SUBSTRING "${rest}" 0 ${at} before)
+  string(APPEND page "${before}")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+  if(rest MATCHES "^\\.\\\\\" {(linux|windows)}\n")
+    set(block_system ${CMAKE_MATCH_1})
+  else()
+    string(SUBSTRING "${rest}" 0 40 context)
+    message(FATAL_ERROR "${SOURCE}: a marker that opens no block: ${context}")
+  endif()
+  string(LENGTH "${CMAKE_MATCH_0}" marker_length)
+  string(SUBSTRING "${rest}" ${marker_length} -1 rest)
+  string(FIND "${rest}" "${block_end}" end)
+  if(end EQUAL -1)
+    message(FATAL_ERROR "${SOURCE}: the ${block_system} block has no end")
+  endif()
+  string(SUBSTRING "${rest}" 0 ${end} block)
+  if(block_system STREQUAL SYSTEM)
+    string(APPEND page "${block}")
+  endif()
+  string(LENGTH "${block_end}" end_length)
+  math(EXPR after "${end} + ${end_length}")
+  string(SUBSTRING "${rest}" ${after} -1 rest)
+endwhile()
+
+# --- the addresses ----------------------------------------------------------
+function(tool_output variable)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${result}):\n${errors}")
+  endif()
+  set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+# Eight upper-case hexadecimal digits, as a report prints an address.
+function(report_form variable hex)
+  string(TOUPPER "${hex}" hex)
+  string(LENGTH "${hex}" length)
+  math(EXPR padding "8 - ${length}")
+  string(REPEAT "0" ${padding} zeros)
+  set(${variable} "${zeros}${hex}" PARENT_SCOPE)
+endfunction()
+
+# The return address of each call of the callees in the function, which is
+# what a report prints for a check there: "callee address" pairs.
+function(call_returns variable function callees)
+  tool_output(code "${OBJDUMP}" -d --no-show-raw-insn "--disassemble=${SYMBOL_PREFIX}${function}" "${BINARY}")
+  string(REGEX MATCHALL "[^\n]+" lines "${code}")
+  set(pending "")
+  set(found "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^ *([0-9a-f]+):\t(.*)$")
+      continue()
+    endif()
+    set(address ${CMAKE_MATCH_1})
+    set(instruction "${CMAKE_MATCH_2}")
+    if(pending)
+      list(APPEND found "${pending} ${address}")
+    endif()
+    set(pending "")
+    if(instruction MATCHES "^call" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})>$")
+      set(pending ${CMAKE_MATCH_1})
+    elseif(instruction MATCHES "^call" AND callees STREQUAL "")
+      set(pending indirect)
+    endif()
+  endforeach()
+  set(${variable} "${found}" PARENT_SCOPE)
+endfunction()
+
+set(check_io _ZN4kelb7checkIoEv)
+set(range_error _ZN4kelb15raiseRangeErrorEv)
+call_returns(calls _ZN4kelb9runDriverEv "${check_io}|${range_error}")
+
+# Each call's source line, so that the checks can be named in the driver's
+# order: "line address" per callee, sorted by line.
+set(check_io_sites "")
+set(range_error_sites "")
+foreach(call IN LISTS calls)
+  separate_arguments(call)
+  list(GET call 0 callee)
+  list(GET call 1 address)
+  math(EXPR call_address "0x${address} - 1" OUTPUT_FORMAT HEXADECIMAL)
+  tool_output(location "${ADDR2LINE}" -e "${BINARY}" ${call_address})
+  if(NOT location MATCHES ":([0-9]+)")
+    message(FATAL_ERROR "no source line for ${call_address} in ${BINARY}: ${location}")
+  endif()
+  report_form(address ${address})
+  if(callee STREQUAL check_io)
+    list(APPEND check_io_sites "${CMAKE_MATCH_1} ${address}")
+  else()
+    list(APPEND range_error_sites "${CMAKE_MATCH_1} ${address}")
+  endif()
+endforeach()
+list(SORT check_io_sites COMPARE NATURAL)
+list(SORT range_error_sites COMPARE NATURAL)
+
+# What failed at each check, in the driver's order. Closing kelb.in has a
+# check too, but it never fires: nothing can be pending there, and the
+# close's own result is not looked at.
+set(check_io_checks
+  "open-input|opening \\fIkelb.in\\fP"
+  "first-line|reading the item count and the cost limit from the first line of \\fIkelb.in\\fP"
+  "item-line|reading an item value from \\fIkelb.in\\fP"
+  "close-input|"
+  "open-output|creating \\fIkelb.out\\fP"
+  "count-line|writing the count, line 1 of \\fIkelb.out\\fP (only where \\fIkelb.out\\fP is a device, which takes each line at once)"
+  "cost-line|writing the cost, line 2 of \\fIkelb.out\\fP (a device, as above)"
+  "close-output|closing \\fIkelb.out\\fP, which writes both lines to a file")
+set(range_error_checks
+  "item-count|the item count is below 0 or above 5000"
+  "no-entry|no count from 0 to the item count has a cost within the limit (a negative limit)")
+
+set(table "")
+function(add_rows sites checks)
+  list(LENGTH sites site_count)
+  list(LENGTH checks check_count)
+  if(NOT site_count EQUAL check_count)
+    message(FATAL_ERROR "${BINARY}: ${site_count} checks where the manual names ${check_count}: ${sites}")
+  endif()
+  math(EXPR last "${site_count} - 1")
+  foreach(i RANGE ${last})
+    list(GET sites ${i} site)
+    list(GET checks ${i} check)
+    string(REGEX REPLACE "^[0-9]+ " "" address "${site}")
+    string(REGEX MATCH "^([^|]*)[|](.*)$" check "${check}")
+    if(CMAKE_MATCH_2 STREQUAL "")
+      continue()
+    endif()
+    string(APPEND table ".\\\" check ${CMAKE_MATCH_1}\n.TP\n.B 0x${address}\n${CMAKE_MATCH_2}\n")
+  endforeach()
+  set(table "${table}" PARENT_SCOPE)
+endfunction()
+add_rows("${check_io_sites}" "${check_io_checks}")
+add_rows("${range_error_sites}" "${range_error_checks}")
+
+# The driver's return address into the entry routine: line 4 of each report.
+call_returns(entry_calls enterWithNullFrameLink "")
+list(LENGTH entry_calls entry_call_count)
+if(NOT entry_call_count EQUAL 1)
+  message(FATAL_ERROR "enterWithNullFrameLink in ${BINARY} makes ${entry_call_count} calls, not 1")
+endif()
+string(REGEX REPLACE "^indirect " "" frame_address "${entry_calls}")
+report_form(frame_address ${frame_address})
+string(APPEND table ".\\\" check frame\n.TP\n.B 0x${frame_address}\n"
+                    "the driver's return address into the entry routine, on line 4 of the report of each check above\n")
+
+# The example report: an item line that fails.
+list(GET check_io_sites 2 item_site)
+string(REGEX REPLACE "^[0-9]+ " "" item_address "${item_site}")
+
+string(REPLACE "@CHECK_ADDRESSES@\n" "${table}" page "${page}")
+string(REPLACE "@ITEM_LINE_ADDRESS@" "${item_address}" page "${page}")
+string(REPLACE "@FRAME_ADDRESS@" "${frame_address}" page "${page}")
+string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" page "${page}")
+if(page MATCHES "@[A-Z_]+@")
+  message(FATAL_ERROR "${SOURCE}: ${CMAKE_MATCH_0} is not filled in")
+endif()
+file(WRITE "${PAGE}" "${page}")
