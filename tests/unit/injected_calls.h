@@ -77,7 +77,7 @@ class InjectedCalls<Entry, Result(Args...)> {
     if (found == script().end()) return entry().original(args...);
     const Outcome outcome = found->second;
     script().erase(found);
-    if (outcome.error != 0) return failedCall<Result>(outcome.error, sizeof...(Args));
+    if (outcome.error != 0) return failedCall<Result, sizeof...(Args)>(outcome.error);
     return shortened(outcome.atMost, args...);
   }
 

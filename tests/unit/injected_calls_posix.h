@@ -18,6 +18,7 @@ inline constexpr auto close = &platform::SystemCalls::close;
 
 // The errors a test of shared code makes a call fail with.
 namespace os_error {
+inline constexpr int WRITE_PROTECT = EROFS;
 inline constexpr int READ_FAULT = EIO;
 inline constexpr int WRITE_FAULT = EIO;
 inline constexpr int DISK_FULL = ENOSPC;
@@ -25,8 +26,8 @@ inline constexpr int READER_GONE = EPIPE;
 inline constexpr int BAD_HANDLE = EBADF;
 }  // namespace os_error
 
-template <typename Result>
-Result failedCall(int error, std::size_t /*arguments*/) {
+template <typename Result, std::size_t /*Arguments*/>
+Result failedCall(int error) {
   errno = error;
   return static_cast<Result>(-1);
 }

@@ -18,11 +18,11 @@ inline constexpr auto open = &platform::SystemCalls::CreateFileA;
 inline constexpr auto read = &platform::SystemCalls::ReadFile;
 inline constexpr auto write = &platform::SystemCalls::WriteFile;
 inline constexpr auto close = &platform::SystemCalls::CloseHandle;
-inline constexpr auto lastError = &platform::SystemCalls::GetLastError;
 }  // namespace calls
 
 // The errors a test of shared code makes a call fail with.
 namespace os_error {
+inline constexpr int WRITE_PROTECT = ERROR_WRITE_PROTECT;
 inline constexpr int READ_FAULT = ERROR_READ_FAULT;
 inline constexpr int WRITE_FAULT = ERROR_WRITE_FAULT;
 inline constexpr int DISK_FULL = ERROR_DISK_FULL;
@@ -30,12 +30,15 @@ inline constexpr int READER_GONE = ERROR_NO_DATA;
 inline constexpr int BAD_HANDLE = ERROR_INVALID_HANDLE;
 }  // namespace os_error
 
-template <typename Result>
-Result failedCall(int error, std::size_t arguments) {
-  if (arguments == 0) return static_cast<Result>(error);
-  ::SetLastError(static_cast<DWORD>(error));
-  if constexpr (std::is_pointer_v<Result>) return static_cast<Result>(INVALID_HANDLE_VALUE);
-  return Result{};
+template <typename Result, std::size_t Arguments>
+Result failedCall(int error) {
+  if constexpr (Arguments == 0) {
+    return static_cast<Result>(error);
+  } else {
+    ::SetLastError(static_cast<DWORD>(error));
+    if constexpr (std::is_pointer_v<Result>) return static_cast<Result>(INVALID_HANDLE_VALUE);
+    return Result{};
+  }
 }
 
 }  // namespace kelb::test

@@ -290,6 +290,19 @@ TEST_F(ChannelTest, RefillFromAFileGoesOnThroughShortReadsUntilTheBufferIsFull) 
   EXPECT_EQ(read.calls(), 3) << "100 bytes, 1 byte, then the other 155";
 }
 
+TEST_F(ChannelTest, FailedOpenGivesTheCodeOfItsErrorAndLeavesTheChannelClosed) {
+  writeFile(dir / "kelb.out", "older output");
+  assignName(channel, path("kelb.out"));
+  {
+    InjectedCalls<calls::open> open({{1, failWith(os_error::WRITE_PROTECT)}});
+    openWrite(channel);
+  }
+  EXPECT_EQ(ioResult(), 150) << "the write-protect error, moved up among the device errors";
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
+  EXPECT_EQ(readFile(dir / "kelb.out"), "older output");
+}
+
 TEST_F(ChannelTest, FailedReadKeepsTheBytesItGotAndGivesItsCode) {
   openInput("12 34 56");
   InjectedCalls<calls::read> read({{1, shortTo(3)}, {2, failWith(os_error::READ_FAULT)}});
