@@ -5,19 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 
+#include "platform/file_services.h"
+#include "platform/windows_errors.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 
 namespace kelb::test {
+
+// The character device that swallows what is written and reads as empty.
+#ifdef _WIN32
+inline constexpr const char* NULL_DEVICE = "NUL";
+#else
+inline constexpr const char* NULL_DEVICE = "/dev/null";
+#endif
 
 class ChannelTest : public ::testing::Test {
  protected:
@@ -56,47 +60,20 @@ class ChannelTest : public ::testing::Test {
   TextChannel channel;
 };
 
-// Write calls and bytes written by the calling thread so far, as the kernel
-// counts them; nothing else in a test body writes in between.
-struct WriteCounters {
-  long calls = -1;
-  long bytes = -1;
-};
-
-inline WriteCounters threadWriteCounters() {
-  WriteCounters counters;
-  std::ifstream io("/proc/thread-self/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value) {
-    if (key == "syscw:") counters.calls = value;
-    if (key == "wchar:") counters.bytes = value;
-  }
-  return counters;
-}
-
-// Read calls made by the calling thread so far, as the kernel counts them
-// (the reads of this question among them).
-inline long threadReadCalls() {
-  std::ifstream io("/proc/thread-self/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value)
-    if (key == "syscr:") return value;
-  return -1;
-}
-
-// Whether another open file description could take the exclusive lock that a
-// file opened without sharing holds.
+// Whether a second opener that asks for the file unshared, as another kelb
+// would, is refused while the channel holds it.
 inline bool lockedElsewhere(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);
-  return locked;
+  const platform::Handle other =
+      platform::CreateFileA(file.c_str(), platform::file_access::READ, 0, false,
+                            platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL);
+  if (other == platform::INVALID_HANDLE) return platform::GetLastError() == platform::windows_error::SHARING_VIOLATION;
+  platform::CloseHandle(other);
+  return false;
 }
 
-// Whether the descriptor is still open in this process.
-inline bool descriptorOpen(platform::Handle handle) { return ::fcntl(static_cast<int>(handle), F_GETFD) != -1; }
+// Whether the handle still refers to an open file.
+inline bool handleOpen(platform::Handle handle) {
+  return platform::GetFileType(handle) != platform::file_type::UNKNOWN;
+}
 
 }  // namespace kelb::test

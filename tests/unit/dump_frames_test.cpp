@@ -1,15 +1,10 @@
 // The frame walk over chains built by hand on this test's own stack, written
-// to a regular file and to a pseudo-terminal.
+// to a regular file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
-#include <vector>
 
 #include "failure/report_format.h"
 #include "failure/report_format_testing.h"
@@ -22,13 +17,8 @@
 namespace kelb {
 namespace {
 
-CodeAddress address(std::uintptr_t value) { return reinterpret_cast<CodeAddress>(value); }
-
-std::string traceLines(std::initializer_list<std::uintptr_t> addresses) {
-  std::string text;
-  for (const std::uintptr_t at : addresses) text += std::string(formatTraceLine(address(at)).view()) + "\r\n";
-  return text;
-}
+using test::address;
+using test::traceLines;
 
 class DumpFrames : public ::testing::Test {
  protected:
@@ -104,8 +94,9 @@ TEST_F(DumpFrames, NeverReadsAFrameOutsideTheStackOrMisaligned) {
   frames[1] = {&staticFrame, address(0x401001)};
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x401000, 0x401001}));
 
-  // Higher up and on the stack, but four bytes off.
-  const auto* misaligned = reinterpret_cast<const Frame*>(reinterpret_cast<const char*>(&frames[3]) + 4);
+  // Higher up and on the stack, but half a frame's alignment off.
+  const auto* misaligned =
+      reinterpret_cast<const Frame*>(reinterpret_cast<const char*>(&frames[3]) + alignof(Frame) / 2);
   frames[1].callerFrame = misaligned;
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x401000, 0x401001}));
   EXPECT_EQ(dumpedToFile(misaligned), "");
@@ -131,60 +122,6 @@ TEST_F(DumpFrames, StopsAfter257LinesToAFile) {
   EXPECT_EQ(dumpedToFile(&chain[0]), expected);
 }
 
-// A pseudo-terminal in raw mode: its slave is the character device the walk
-// writes to, by name, and its master shows the bytes unchanged.
-class Terminal {
- public:
-  Terminal() {
-    struct termios raw {};
-    ::cfmakeraw(&raw);
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, &raw, nullptr) == 0) slaveName_ = name;
-  }
-  ~Terminal() {
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-  }
-  const std::string& slaveName() const { return slaveName_; }
-
-  std::string drain() const {
-    std::string bytes;
-    char chunk[4096];
-    struct pollfd ready {master_, POLLIN, 0};
-    while (::poll(&ready, 1, 100) > 0) {
-      const ssize_t n = ::read(master_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    return bytes;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slaveName_;
-};
-
-TEST_F(DumpFrames, StopsAfter9LinesToACharacterDevice) {
-  Terminal terminal;
-  ASSERT_FALSE(terminal.slaveName().empty()) << "no pseudo-terminal";
-  Frame chain[20];
-  for (std::size_t i = 0; i < 20; ++i) chain[i] = {i + 1 < 20 ? &chain[i + 1] : nullptr, address(0x401000 + i)};
-  chain[3].returnAddress = nullptr;  // counted, not written
-
-  TextChannel channel;
-  assignName(channel, terminal.slaveName());
-  openWrite(channel);
-  ASSERT_EQ(ioResult(), 0);
-  ASSERT_TRUE(isCharDevice(channel.handle));
-  dumpFrames(channel, &chain[0]);
-  EXPECT_EQ(ioResult(), 0);
-  closeChannel(channel);
-
-  EXPECT_EQ(terminal.drain(), traceLines({0x401000, 0x401001, 0x401002, 0x401004, 0x401005, 0x401006, 0x401007,
-                                          0x401008}));
-}
-
 TEST_F(DumpFrames, WalksTheRealStackWithoutFaulting) {
   // Whatever the frames above this test hold, the walk ends inside the stack;
   // its first line is the return address saved in this function's frame.
@@ -196,13 +133,6 @@ TEST_F(DumpFrames, WalksTheRealStackWithoutFaulting) {
   EXPECT_LE(text.size(), 257u * 14);
 }
 
-TEST(FormatHex8, TakesAnAddressAsItsLow32Bits) {
-  EXPECT_EQ(formatHex8(address(0x7FFF12345678)).view(), "12345678");
-  EXPECT_EQ(formatHex8(address(0xABCDEF09)).view(), "ABCDEF09");
-  EXPECT_EQ(formatHex8(0x0000000Au).view(), "0000000A");
-  EXPECT_EQ(formatTraceLine(nullptr).view(), "  0x00000000");
-  EXPECT_EQ(formatTraceLine(address(0x1FFFFFFFF)).view(), "  0xFFFFFFFF");
-}
 
 }  // namespace
 }  // namespace kelb

@@ -1,10 +1,12 @@
 // The frame walk written through kelb's own channel to a new regular file,
-// as both builds' frame walk tests read it back.
+// as both builds' frame walk tests read it back, and the lines it must hold.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -13,6 +15,15 @@
 #include "textio/text_channel.h"
 
 namespace kelb::test {
+
+inline CodeAddress address(std::uintptr_t value) { return reinterpret_cast<CodeAddress>(value); }
+
+// The trace lines of these return addresses, each ended by CR LF.
+inline std::string traceLines(std::initializer_list<std::uintptr_t> addresses) {
+  std::string text;
+  for (const std::uintptr_t at : addresses) text += std::string(formatTraceLine(address(at)).view()) + "\r\n";
+  return text;
+}
 
 // The bytes the walk from `frame` leaves in the file at `path`.
 inline std::string dumpFramesToFile(const std::string& path, const Frame* frame) {

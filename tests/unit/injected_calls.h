@@ -1,29 +1,37 @@
-// Puts a scripted function into one entry of the POSIX backend's system-call
-// table for the life of an object. The calls it sees are numbered from 1; a
-// call with an outcome fails with that errno or, for read and write, passes
-// on at most that many bytes; every other call runs the default. An outcome
-// that no call reached fails the test, naming the call. One object per entry
-// at a time: a table entry is a plain function, with no state of its own.
+// Puts a scripted function into one entry of the backend's system-call table
+// for the life of an object. The calls it sees are numbered from 1; a call
+// with an outcome fails with that error number or, for a read or a write,
+// passes on at most that many bytes; every other call runs the default. An
+// outcome that no call reached fails the test, naming the call. One object
+// per entry at a time: a table entry is a plain function, with no state of
+// its own.
+//
+// The entries and error numbers that tests of shared code script, under the
+// same names on both backends, come from the backend's part:
+// injected_calls_posix.h or injected_calls_windows.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <type_traits>
 
-#include "platform/posix/system_calls.h"
+#ifdef _WIN32
+#include "unit/injected_calls_windows.h"
+#else
+#include "unit/injected_calls_posix.h"
+#endif
 
 namespace kelb::test {
 
 using platform::SystemCalls;
 
 struct Outcome {
-  int error = 0;                    // fail with this errno, or
-  std::size_t atMost = SIZE_MAX;    // hand on at most this many bytes
+  int error = 0;                  // fail with this error number, or
+  std::size_t atMost = SIZE_MAX;  // hand on at most this many bytes
 };
 
 inline Outcome failWith(int error) { return {error}; }
@@ -69,16 +77,16 @@ class InjectedCalls<Entry, Result(Args...)> {
     if (found == script().end()) return entry().original(args...);
     const Outcome outcome = found->second;
     script().erase(found);
-    if (outcome.error != 0) {
-      errno = outcome.error;
-      return -1;
-    }
+    if (outcome.error != 0) return failedCall<Result, sizeof...(Args)>(outcome.error);
     return shortened(outcome.atMost, args...);
   }
 
-  template <typename Buffer>
-  static Result shortened(std::size_t atMost, int fd, Buffer buffer, std::size_t bytes) {
-    return entry().original(fd, buffer, std::min(bytes, atMost));
+  // A read or a write takes its byte count third on either backend.
+  template <typename Target, typename Buffer, typename Count, typename... Rest>
+  static Result shortened(std::size_t atMost, Target target, Buffer buffer, Count bytes, Rest... rest)
+    requires(std::is_pointer_v<Buffer> && std::is_integral_v<Count>)
+  {
+    return entry().original(target, buffer, static_cast<Count>(std::min<std::size_t>(bytes, atMost)), rest...);
   }
   template <typename... Others>
   static Result shortened(std::size_t, Others... args) {

@@ -1,24 +1,13 @@
+// The text channel through the platform layer, the same on both backends:
+// the modes and codes of every operation, names, opening and closing.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <new>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 
+#include "platform/file_services.h"
 #include "textio/integer_reader.h"
-#include "textio/standard_channels_testing.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
 #include "unit/injected_calls.h"
@@ -52,8 +41,8 @@ class ChannelStates : public ChannelTest {
   void enter(Start start) {
     clearIoResult();
     if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) closeChannel(channel);
-    if (dropped >= 0) ::close(static_cast<int>(dropped));
-    dropped = -1;
+    if (dropped != platform::INVALID_HANDLE) platform::CloseHandle(dropped);
+    dropped = platform::INVALID_HANDLE;
     writeFile(file, "42\r\n");
     if (start == Start::Unassigned) {
       channel.~TextChannel();
@@ -86,7 +75,7 @@ class ChannelStates : public ChannelTest {
 
   std::string file;
   std::int32_t readValue = -1;
-  platform::Handle dropped = -1;
+  platform::Handle dropped = platform::INVALID_HANDLE;
 };
 
 TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
@@ -197,38 +186,6 @@ TEST_F(ChannelTest, ClosedChannelReopensUnderItsStoredName) {
   EXPECT_EQ(readInteger(channel), 5);
 }
 
-TEST_F(ChannelTest, OpenOnAnOpenChannelClosesItFirst) {
-  openOutput("data");
-  writeInteger(channel, 42, 0);
-  const auto descriptors = [] {
-    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
-  };
-  const auto before = descriptors();
-  // The pending output is written by the implicit close, and the old handle's
-  // lock is gone, or the new open would be refused.
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_EQ(descriptors(), before);
-  EXPECT_EQ(readInteger(channel), 42);
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_EQ(descriptors(), before);
-  EXPECT_EQ(readInteger(channel), 42) << "reading starts again at the beginning";
-}
-
-TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
-  assignName(channel, "/dev/full");
-  openWrite(channel);
-  ASSERT_EQ(ioResult(), 0);
-  const platform::Handle device = channel.handle;
-  writeInteger(channel, 5, 0);
-  openRead(channel);
-  EXPECT_EQ(ioResult(), run_error::DISK_FULL);
-  EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
-  ::close(static_cast<int>(device));
-}
-
 TEST_F(ChannelTest, NameIsStoredWithBackslashesAndStillFound) {
   fs::create_directory(dir / "sub");
   writeFile(dir / "sub" / "data", "9");
@@ -272,53 +229,6 @@ TEST_F(ChannelTest, NameOf255BytesOpensAndALongerOneIsNeverCut) {
   EXPECT_EQ(readFile(longest), "1");
 }
 
-TEST_F(ChannelStates, OsFailuresGiveTheirCodesAndLeaveTheFileAlone) {
-  struct Row {
-    const char* what;
-    Op op;
-    std::function<void(const fs::path&)> prepare;  // makes dir/"target" what the row needs
-    std::uint16_t code;
-  };
-  int lockHolder = -1;
-  const auto holdLock = [&lockHolder](const fs::path& target) {
-    writeFile(target, "held");
-    lockHolder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(lockHolder, 0);
-    ASSERT_EQ(::flock(lockHolder, LOCK_EX | LOCK_NB), 0);
-  };
-  const auto readOnly = [](const fs::path& target) {
-    writeFile(target, "read-only");
-    ::chmod(target.c_str(), 0444);
-  };
-  const Row rows[] = {
-      {"missing file", Op::OpenRead, [](const fs::path&) {}, 2},
-      {"directory", Op::OpenRead, [](const fs::path& t) { fs::create_directory(t); }, 5},
-      {"directory", Op::OpenWrite, [](const fs::path& t) { fs::create_directory(t); }, 5},
-      {"locked elsewhere", Op::OpenRead, holdLock, 5},
-      {"locked elsewhere", Op::OpenWrite, holdLock, 5},
-      {"read-only", Op::OpenWrite, readOnly, 5},
-      {"read-only", Op::OpenRead, readOnly, 0},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.what) + " + " + name(row.op));
-    TempDir rowDir;
-    const fs::path target = rowDir / "target";
-    row.prepare(target);
-    const auto before = fs::is_regular_file(target) ? readFile(target) : std::nullopt;
-    assignName(channel, target.string());
-    apply(row.op);
-    EXPECT_EQ(ioResult(), row.code);
-    EXPECT_EQ(channel.mode, row.code == 0 ? ChannelMode::Input : ChannelMode::Closed);
-    if (before) {
-      EXPECT_EQ(readFile(target), before) << "not truncated";
-    }
-    clearIoResult();
-    if (channel.mode == ChannelMode::Input) closeChannel(channel);
-    if (lockHolder >= 0) ::close(lockHolder);
-    lockHolder = -1;
-  }
-}
-
 TEST_F(ChannelTest, MissingDirectoryOnThePathGivesCode3) {
   writeFile(dir / "file", "");
   for (const std::string& name : {path("nodir") + "/x", path("file") + "/x"}) {
@@ -332,122 +242,6 @@ TEST_F(ChannelTest, MissingDirectoryOnThePathGivesCode3) {
     clearIoResult();
   }
   EXPECT_FALSE(fs::exists(dir / "nodir"));
-}
-
-// A dangling link names the path the OS resolved: a missing directory on the
-// way to its target is code 3, only a missing last name is 2.
-TEST_F(ChannelTest, DanglingLinkGivesTheCodeOfThePathItLeadsTo) {
-  const struct {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> links;  // name, target
-    Op op;
-    std::uint16_t code;
-  } rows[] = {
-      {"into a missing directory", {{"link", "nodir/x"}}, Op::OpenRead, run_error::INVALID_FILENAME},
-      {"into a missing directory", {{"link", "nodir/x"}}, Op::OpenWrite, run_error::INVALID_FILENAME},
-      {"to a missing file", {{"link", "x"}}, Op::OpenRead, run_error::FILE_NOT_FOUND},
-      {"absolute, into a missing directory", {{"link", "/nonexistent-kelb-dir/x"}}, Op::OpenRead,
-       run_error::INVALID_FILENAME},
-      {"to a link into a missing directory", {{"link", "second"}, {"second", "sub/nodir/x"}}, Op::OpenRead,
-       run_error::INVALID_FILENAME},
-      {"through a directory to a missing file", {{"link", "sub/x"}}, Op::OpenRead, run_error::FILE_NOT_FOUND},
-      {"to a link to a missing file", {{"link", "sub/second"}, {"sub/second", "x"}}, Op::OpenRead,
-       run_error::FILE_NOT_FOUND},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.what) + " + " + name(row.op));
-    TempDir rowDir;
-    fs::create_directory(rowDir / "sub");
-    for (const auto& [link, target] : row.links) fs::create_symlink(target, rowDir / link);
-    assignName(channel, (rowDir / "link").string());
-    if (row.op == Op::OpenRead) openRead(channel);
-    else openWrite(channel);
-    EXPECT_EQ(ioResult(), row.code);
-    EXPECT_EQ(channel.mode, ChannelMode::Closed);
-    clearIoResult();
-    EXPECT_FALSE(fs::exists(rowDir / "nodir"));
-  }
-}
-
-// The root directory always exists: a missing file there is code 2, with
-// either separator.
-TEST_F(ChannelTest, MissingFileInTheRootDirectoryGivesCode2) {
-  const std::string missing = "kelb-missing-" + std::to_string(::getpid());
-  ASSERT_FALSE(fs::exists(fs::symlink_status("/" + missing)));
-  for (const std::string& name : {"/" + missing, "\\" + missing}) {
-    SCOPED_TRACE(name);
-    assignName(channel, name);
-    openRead(channel);
-    EXPECT_EQ(ioResult(), run_error::FILE_NOT_FOUND);
-    clearIoResult();
-  }
-}
-
-// With standard input closed, a file opens on descriptor 0; below a limit of
-// three descriptors there is no room to move it above 2.
-TEST_F(ChannelTest, NoRoomAboveTheStandardDescriptorsIsTooManyOpenFiles) {
-  writeFile(dir / "kelb.in", "1");
-  const int savedInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-  ASSERT_GE(savedInput, 0);
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  ::close(STDIN_FILENO);
-  struct rlimit three = saved;
-  three.rlim_cur = 3;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &three), 0);
-
-  assignName(channel, path("kelb.in"));
-  openRead(channel);
-  const std::uint16_t code = ioResult();
-  const bool leftOpen = descriptorOpen(STDIN_FILENO);
-
-  ::setrlimit(RLIMIT_NOFILE, &saved);
-  ::dup2(savedInput, STDIN_FILENO);
-  ::close(savedInput);
-  EXPECT_EQ(code, run_error::TOO_MANY_OPEN_FILES);
-  EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_FALSE(leftOpen) << "the file stays open on descriptor 0";
-  EXPECT_FALSE(lockedElsewhere(path("kelb.in")));
-}
-
-// A terminal gives what has been typed, and a refill takes what one read
-// returns instead of waiting for a full buffer. Should it read again, the
-// terminal's other side goes away after a while, so the test ends either way.
-TEST_F(ChannelTest, RefillFromACharacterDeviceTakesExactlyOneRead) {
-  int master = -1, slave = -1;
-  struct termios raw {};
-  ::cfmakeraw(&raw);
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
-  const std::string slavePath = ::ttyname(slave);
-  ASSERT_EQ(::write(master, "1 5\r\n", 5), 5);
-
-  assignName(channel, slavePath);
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  ASSERT_GE(threadReadCalls(), 0) << "no read accounting in /proc/thread-self/io";
-  std::promise<void> refilled;
-  std::thread watchdog([&master, done = refilled.get_future()] {
-    if (done.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
-      ::close(master);
-      master = -1;
-    }
-  });
-  // Asking the kernel takes reads of its own.
-  const long asked = threadReadCalls();
-  const long readsBefore = threadReadCalls();
-  refillBuffer(channel);
-  const long reads = threadReadCalls() - readsBefore - (readsBefore - asked);
-  refilled.set_value();
-  watchdog.join();
-
-  EXPECT_EQ(reads, 1);
-  EXPECT_EQ(ioResult(), 0);
-  EXPECT_EQ(channel.bufferPos, 0);
-  EXPECT_EQ(std::string(channel.buffer, channel.buffer + channel.bufferEnd), "1 5\r\n");
-  closeChannel(channel);
-  EXPECT_TRUE(descriptorOpen(slave));
-  ::close(slave);
-  if (master >= 0) ::close(master);
 }
 
 TEST_F(ChannelTest, OpenWriteTruncatesAnExistingFileAtOnce) {
@@ -469,7 +263,7 @@ TEST_F(ChannelTest, OpenFileIsHeldAgainstOthersUntilClosed) {
 }
 
 TEST_F(ChannelTest, CharacterDeviceFlushesEachLineAndIsNeverClosed) {
-  assignName(channel, "/dev/null");
+  assignName(channel, NULL_DEVICE);
   openWrite(channel);
   ASSERT_EQ(ioResult(), 0);
   EXPECT_TRUE(channel.flushEachLine);
@@ -477,106 +271,41 @@ TEST_F(ChannelTest, CharacterDeviceFlushesEachLineAndIsNeverClosed) {
   closeChannel(channel);
   ASSERT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_TRUE(descriptorOpen(device));
-  ::close(static_cast<int>(device));
+  EXPECT_TRUE(handleOpen(device));
+  platform::CloseHandle(device);
 
   openOutput();
   EXPECT_FALSE(channel.flushEachLine) << "a regular file";
 }
 
-TEST_F(ChannelTest, CloseReportsAFailedFlushAndStillReleasesTheChannel) {
-  for (const bool pending : {false, true}) {
-    SCOPED_TRACE(pending ? "bytes pending" : "nothing pending");
-    assignName(channel, "/dev/full");
-    openWrite(channel);
-    ASSERT_EQ(ioResult(), 0);
-    const platform::Handle device = channel.handle;
-    if (pending) writeText(channel, "12", 0);
-    closeChannel(channel);
-    // 112 is the OS error itself; bytes that were lost make it DISK_FULL.
-    EXPECT_EQ(ioResult(), pending ? run_error::DISK_FULL : 112);
-    EXPECT_EQ(channel.mode, ChannelMode::Closed);
-    EXPECT_EQ(channel.bufferPos, 0);
-    clearIoResult();
-    ::close(static_cast<int>(device));
-  }
-}
-
-TEST_F(ChannelTest, EmptyNameUsesTheStandardHandlesAndLeavesThemOpen) {
-  int input[2];
-  int output[2];
-  ASSERT_EQ(::pipe(input), 0);
-  ASSERT_EQ(::pipe(output), 0);
-  ASSERT_EQ(::write(input[1], "4 5", 3), 3);
-  ::close(input[1]);
-  const int device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  StandardHandles handles = standardHandles();
-  handles.input = input[0];
-  handles.output = output[1];
-  replaceStandardHandles(handles);
-
-  assignName(channel, "");
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_EQ(channel.handle, input[0]);
-  EXPECT_EQ(readInteger(channel), 4);
-  closeChannel(channel);
-  EXPECT_EQ(channel.handle, input[0]) << "a standard handle stays with the channel";
-  EXPECT_TRUE(descriptorOpen(input[0]));
-
-  openWrite(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_EQ(channel.handle, output[1]);
-  EXPECT_FALSE(channel.flushEachLine) << "a pipe is no character device";
-  writeText(channel, "ok", 0);
-  closeChannel(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_TRUE(descriptorOpen(output[1]));
-  char got[3] = {};
-  EXPECT_EQ(::read(output[0], got, sizeof got), 2);
-  EXPECT_EQ(std::string(got, 2), "ok");
-
-  handles.output = device;
-  replaceStandardHandles(handles);
-  openWrite(channel);
-  ASSERT_EQ(ioResult(), 0);
-  EXPECT_TRUE(channel.flushEachLine) << "standard output on a character device";
-  closeChannel(channel);
-  EXPECT_TRUE(descriptorOpen(device));
-
-  for (const int fd : {input[0], output[0], output[1], device}) ::close(fd);
-}
-
-// refillBuffer and the close against the read and close system calls, made to
-// come back short, be interrupted or fail at one exact call.
+// refillBuffer and the close against the backend's read and close calls,
+// made to come back short or fail at one exact call. (An interrupted call is
+// the POSIX backend's to make again: file_services_posix_test.cpp.)
 TEST_F(ChannelTest, RefillFromAFileGoesOnThroughShortReadsUntilTheBufferIsFull) {
   openInput(std::string(300, '7'));
-  InjectedCalls<&SystemCalls::read> read({{1, shortTo(100)}, {2, failWith(EINTR)}, {3, shortTo(1)}});
+  InjectedCalls<calls::read> read({{1, shortTo(100)}, {2, shortTo(1)}});
   refillBuffer(channel);
   EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.bufferEnd, 256);
-  EXPECT_EQ(read.calls(), 4) << "100 bytes, an interruption, 1 byte, then the other 155";
+  EXPECT_EQ(read.calls(), 3) << "100 bytes, 1 byte, then the other 155";
 }
 
-TEST_F(ChannelTest, RefillFromACharacterDeviceTakesWhatOneReadGives) {
-  assignName(channel, "/dev/zero");
-  openRead(channel);
-  ASSERT_EQ(ioResult(), 0);
-  const platform::Handle device = channel.handle;
+TEST_F(ChannelTest, FailedOpenGivesTheCodeOfItsErrorAndLeavesTheChannelClosed) {
+  writeFile(dir / "kelb.out", "older output");
+  assignName(channel, path("kelb.out"));
   {
-    InjectedCalls<&SystemCalls::read> read({{1, shortTo(10)}});
-    refillBuffer(channel);
-    EXPECT_EQ(read.calls(), 1);
+    InjectedCalls<calls::open> open({{1, failWith(os_error::WRITE_PROTECT)}});
+    openWrite(channel);
   }
-  EXPECT_EQ(ioResult(), 0);
-  EXPECT_EQ(channel.bufferEnd, 10);
-  closeChannel(channel);
-  ::close(static_cast<int>(device));
+  EXPECT_EQ(ioResult(), 150) << "the write-protect error, moved up among the device errors";
+  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
+  EXPECT_EQ(readFile(dir / "kelb.out"), "older output");
 }
 
 TEST_F(ChannelTest, FailedReadKeepsTheBytesItGotAndGivesItsCode) {
   openInput("12 34 56");
-  InjectedCalls<&SystemCalls::read> read({{1, shortTo(3)}, {2, failWith(EIO)}});
+  InjectedCalls<calls::read> read({{1, shortTo(3)}, {2, failWith(os_error::READ_FAULT)}});
   refillBuffer(channel);
   EXPECT_EQ(ioResult(), 161) << "the read fault, moved up among the device errors";
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(channel.buffer), static_cast<std::size_t>(channel.bufferEnd)),
@@ -589,14 +318,14 @@ TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
   writeInteger(channel, 5, 0);
   const platform::Handle handle = channel.handle;
   {
-    InjectedCalls<&SystemCalls::close> close({{1, failWith(EIO)}});
+    InjectedCalls<calls::close> close({{1, failWith(os_error::READ_FAULT)}});
     closeChannel(channel);
   }
   EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
   EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
+  platform::CloseHandle(handle);
   EXPECT_EQ(readFile(dir / "kelb.out"), "5");
-  ::close(static_cast<int>(handle));
 }
 
 }  // namespace

@@ -1,23 +1,15 @@
-// The system calls that the file services make, each through one entry of a
-// table: its name, the function in use and the default. The product only ever
-// runs the defaults. A test or a fuzz target puts its own function in an
-// entry, so that one exact call fails, is interrupted or comes back short,
-// and puts the default back afterwards.
+// The system calls that the POSIX file services make, each through one entry
+// of a table (platform/system_call.h), so that a test can make one exact call
+// fail, be interrupted or come back short.
 #pragma once
 
 #include <cstddef>
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace kelb::platform {
+#include "platform/system_call.h"
 
-template <typename Signature>
-struct SystemCall {
-  using Function = Signature;
-  const char* name;
-  Function* current;
-  Function* const original;
-};
+namespace kelb::platform {
 
 struct SystemCalls {
   SystemCall<int(const char* path, int flags, mode_t mode)> open;

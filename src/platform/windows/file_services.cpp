@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/windows/system_calls.h"
+
 namespace kelb::platform {
 namespace {
 
-HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+NativeHandle native(Handle handle) { return reinterpret_cast<NativeHandle>(handle); }
 
 }  // namespace
 
@@ -16,31 +18,31 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = inheritHandle ? TRUE : FALSE;
-  const HANDLE handle = ::CreateFileA(fileName, desiredAccess, shareMode, &security, creationDisposition,
-                                      flagsAndAttributes, nullptr);
+  const NativeHandle handle = systemCalls.CreateFileA.current(fileName, desiredAccess, shareMode, &security,
+                                                              creationDisposition, flagsAndAttributes, nullptr);
   return reinterpret_cast<Handle>(handle);
 }
 
 bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  ::DWORD count = 0;
-  const BOOL done = ::ReadFile(native(handle), buffer, bytesToRead, &count, nullptr);
+  DWORD count = 0;
+  const bool done = systemCalls.ReadFile.current(native(handle), buffer, bytesToRead, &count, nullptr) != FALSE;
   *bytesRead = count;
-  return done != FALSE;
+  return done;
 }
 
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {
-  ::DWORD count = 0;
-  const BOOL done = ::WriteFile(native(handle), buffer, bytesToWrite, &count, nullptr);
+  DWORD count = 0;
+  const bool done = systemCalls.WriteFile.current(native(handle), buffer, bytesToWrite, &count, nullptr) != FALSE;
   *bytesWritten = count;
-  return done != FALSE;
+  return done;
 }
 
-bool CloseHandle(Handle handle) { return ::CloseHandle(native(handle)) != FALSE; }
+bool CloseHandle(Handle handle) { return systemCalls.CloseHandle.current(native(handle)) != FALSE; }
 
-DWORD GetFileType(Handle handle) { return ::GetFileType(native(handle)); }
+DWORD GetFileType(Handle handle) { return systemCalls.GetFileType.current(native(handle)); }
 
-Handle GetStdHandle(DWORD stdHandle) { return reinterpret_cast<Handle>(::GetStdHandle(stdHandle)); }
+Handle GetStdHandle(DWORD stdHandle) { return reinterpret_cast<Handle>(systemCalls.GetStdHandle.current(stdHandle)); }
 
-DWORD GetLastError() { return ::GetLastError(); }
+DWORD GetLastError() { return systemCalls.GetLastError.current(); }
 
 }  // namespace kelb::platform

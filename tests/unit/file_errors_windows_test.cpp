@@ -10,7 +10,7 @@
 
 #include "platform/file_services.h"
 #include "platform/windows_errors.h"
-#include "temp_directory.h"
+#include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/io_result_testing.h"
 #include "textio/text_channel.h"
@@ -63,7 +63,7 @@ class OpenFailures : public ::testing::TestWithParam<OpenFailure> {
 
 TEST_P(OpenFailures, GiveWindowsOwnErrorAndItsCode) {
   const OpenFailure& failure = GetParam();
-  test::TempDirectory dir;
+  test::TempDir dir;
   failure.prepare(dir.path());
   const std::string name = (dir.path() / failure.file).string();
 
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, OpenFailures, ::testing::ValuesIn(openFailures
 class WindowsChannel : public ::testing::Test {
  protected:
   void TearDown() override { clearIoResult(); }
-  test::TempDirectory dir;
+  test::TempDir dir;
 };
 
 // Share mode 0 holds against every other opener, inside the process too.

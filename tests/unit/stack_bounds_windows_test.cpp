@@ -9,7 +9,8 @@
 
 #include "failure/report_format.h"
 #include "platform/stack_bounds.h"
-#include "temp_directory.h"
+#include "platform/windows/current_thread.h"
+#include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
 #include "unit/frame_dump_file.h"
@@ -17,7 +18,7 @@
 namespace kelb {
 namespace {
 
-CodeAddress address(std::uintptr_t value) { return reinterpret_cast<CodeAddress>(value); }
+using test::address;
 
 class StackBounds : public ::testing::Test {
  protected:
@@ -30,14 +31,11 @@ class StackBounds : public ::testing::Test {
  public:
   std::string dumped(const Frame* frame) { return test::dumpFramesToFile((dir.path() / "frames").string(), frame); }
 
-  test::TempDirectory dir;
+  test::TempDir dir;
 };
 
-const NT_TIB* threadBlock() {
-  const NT_TIB* block;
-  __asm__("movl %%fs:0x18, %0" : "=r"(block));
-  return block;
-}
+// The block is the thread's own to change; the layer only reads it.
+NT_TIB* threadBlock() { return const_cast<NT_TIB*>(platform::currentThreadBlock()); }
 
 std::uintptr_t stackReservationBase() {
   MEMORY_BASIC_INFORMATION region{};
@@ -78,6 +76,21 @@ volatile char sink = 0;
 
 TEST_F(StackBounds, FollowTheStackAsItGrows) {
   EXPECT_EQ(dumpFromDeepFrames(*this, 64), "  0x00401000\r\n  0x00401001\r\n");
+}
+
+// Windows commits the stack as it grows and moves the block's StackLimit down;
+// Wine commits it whole at the start, so here the test moves the limit, as
+// if one more page had been committed, and puts it back.
+TEST_F(StackBounds, LowEndIsTheBlocksStackLimitWhenAsked) {
+  NT_TIB* block = threadBlock();
+  void* const limit = block->StackLimit;
+  const std::uintptr_t grown = reinterpret_cast<std::uintptr_t>(limit) - 0x1000;
+  ASSERT_GE(grown, stackReservationBase()) << "no page left below the limit";
+  block->StackLimit = reinterpret_cast<void*>(grown);
+  const std::uintptr_t low = platform::recordedStackBounds().low;
+  block->StackLimit = limit;
+  EXPECT_EQ(low, grown);
+  EXPECT_EQ(platform::recordedStackBounds().low, reinterpret_cast<std::uintptr_t>(limit));
 }
 
 TEST_F(StackBounds, KeepTheWalkOutOfTheReservedPart) {

@@ -1,0 +1,156 @@
+// The POSIX file services under system calls that fail, are interrupted or
+// come back short at one exact call, through the backend's system-call table.
+#include "platform/file_services.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/windows_errors.h"
+#include "support/temp_dir.h"
+#include "unit/file_services_fixture.h"
+#include "unit/injected_calls.h"
+
+namespace kelb::test {
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+// The lowest free descriptor: a descriptor left open behind a failure shows
+// as a change of it.
+int lowestFreeDescriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+}
+
+TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
+  const struct {
+    const char* what;
+    std::function<int(FileServices&)> run;  // the injected call's count, after a successful service call
+  } rows[] = {
+      {"open", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::open> open({{1, failWith(EINTR)}});
+         const Handle handle = t.openForReading();
+         EXPECT_NE(handle, INVALID_HANDLE);
+         CloseHandle(handle);
+         return open.calls();
+       }},
+      {"flock", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINTR)}});
+         const Handle handle = t.createForWriting();
+         EXPECT_NE(handle, INVALID_HANDLE);
+         CloseHandle(handle);
+         return flock.calls();
+       }},
+      {"ftruncate", [](FileServices& t) {
+         writeFile(t.dir / "out", "older output");  // only a file with bytes is cut
+         InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EINTR)}});
+         const Handle handle = t.createForWriting();
+         EXPECT_NE(handle, INVALID_HANDLE);
+         CloseHandle(handle);
+         EXPECT_EQ(readFile(t.dir / "out"), "");
+         return ftruncate.calls();
+       }},
+      {"read", [](FileServices& t) {
+         const Handle handle = t.openForReading();
+         InjectedCalls<&SystemCalls::read> read({{1, failWith(EINTR)}});
+         char buffer[8] = {};
+         DWORD count = 0;
+         EXPECT_TRUE(ReadFile(handle, buffer, sizeof buffer, &count));
+         EXPECT_EQ(std::string(buffer, count), "1 2");
+         CloseHandle(handle);
+         return read.calls();
+       }},
+      {"write", [](FileServices& t) {
+         const Handle handle = t.createForWriting();
+         InjectedCalls<&SystemCalls::write> write({{1, failWith(EINTR)}});
+         DWORD count = 0;
+         EXPECT_TRUE(WriteFile(handle, "abc", 3, &count));
+         EXPECT_EQ(count, 3u);
+         CloseHandle(handle);
+         EXPECT_EQ(readFile(t.dir / "out"), "abc");
+         return write.calls();
+       }},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.run(*this), 2) << row.what;
+}
+
+TEST_F(FileServices, InterruptedCloseIsNotMadeAgain) {
+  const Handle handle = openForReading();
+  {
+    // The descriptor may be gone after EINTR, and its number reused by then.
+    InjectedCalls<&SystemCalls::close> close({{1, failWith(EINTR)}});
+    EXPECT_FALSE(CloseHandle(handle));
+    EXPECT_EQ(close.calls(), 1);
+  }
+  EXPECT_EQ(GetLastError(), windows_error::GEN_FAILURE);
+  EXPECT_TRUE(CloseHandle(handle));
+}
+
+TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) {
+  const struct {
+    const char* what;
+    std::function<Handle(FileServices&)> open;
+    DWORD error;
+  } rows[] = {
+      {"open: read-only medium", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::open> open({{1, failWith(EROFS)}});
+         return t.createForWriting();
+       }, windows_error::WRITE_PROTECT},
+      {"open: no descriptor left", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::open> open({{1, failWith(EMFILE)}});
+         return t.openForReading();
+       }, windows_error::TOO_MANY_OPEN_FILES},
+      {"open of a new file: no room for it", [](FileServices& t) {
+         // The first open finds no file; the second would create it.
+         InjectedCalls<&SystemCalls::open> open({{2, failWith(ENOSPC)}});
+         return t.create("new", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE);
+       }, windows_error::DISK_FULL},
+      {"fstat", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
+         return t.openForReading();
+       }, windows_error::READ_FAULT},
+      {"flock: held elsewhere", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EWOULDBLOCK)}});
+         return t.openForReading();
+       }, windows_error::SHARING_VIOLATION},
+      {"flock: no lock left", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(ENOLCK)}});
+         return t.createForWriting();
+       }, windows_error::GEN_FAILURE},
+      {"ftruncate", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EIO)}});
+         return t.createForWriting();
+       }, windows_error::WRITE_FAULT},
+  };
+  const int freeBefore = lowestFreeDescriptor();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.open(*this), INVALID_HANDLE);
+    EXPECT_EQ(GetLastError(), row.error);
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+    EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";
+    EXPECT_FALSE(fs::exists(dir / "new"));
+  }
+}
+
+TEST_F(FileServices, FileTypeOfAHandleThatCannotBeAskedIsUnknown) {
+  const Handle input = openForReading();
+  {
+    InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
+    EXPECT_EQ(GetFileType(input), file_type::UNKNOWN);
+  }
+  EXPECT_EQ(GetFileType(input), file_type::DISK);
+  CloseHandle(input);
+}
+
+}  // namespace
+}  // namespace kelb::test
