@@ -3,6 +3,10 @@
 // same bytes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
+#include "support/failing_write.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -12,6 +16,10 @@ namespace {
 
 // A run that loops or hangs on a failed report line is killed after this.
 constexpr std::chrono::milliseconds HANG_BOUND{1000};
+
+// Its kelb.out, "2" CR LF "7" CR LF, goes out in one write at the close.
+const std::string SHORT_INPUT = "2 10\r\n3\r\n4\r\n";
+constexpr std::uint32_t SHORT_OUTPUT_BYTES = 6;
 
 class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {};
 
@@ -32,16 +40,16 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
 }
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
-#ifdef KELB_EXE_LAUNCHER
-  GTEST_SKIP() << "under Wine a file-size limit kills the process by SIGXFSZ instead of failing the write";
-#endif
   TempDir dir;
-  writeFile(dir / "kelb.in", "2 10\r\n3\r\n4\r\n");
+  writeFile(dir / "kelb.in", SHORT_INPUT);
   RunOptions options;
   options.workDir = dir.path();
   options.stdoutMode = GetParam();
   options.timeout = HANG_BOUND;
-  options.fileSizeLimit = 0;  // the close's write of kelb.out fails
+  // The close's write of kelb.out is refused rather than run past a file-size
+  // limit, which kills Wine by SIGXFSZ; the file-size limit itself is tried
+  // on the Linux build elsewhere.
+  options.inChild = [] { failWritesOfSize(SHORT_OUTPUT_BYTES); };
 
   const RunResult run = runProgram(options);
 
