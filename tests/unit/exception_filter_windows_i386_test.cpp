@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "platform/stack_bounds.h"
+#include "platform/windows/current_thread.h"
 #include "platform/windows_exceptions.h"
 
 namespace kelb {
@@ -21,12 +22,6 @@ platform::LONG moving(platform::ExceptionPointers* pointers) {
   pointers->contextRecord->stackPointer = 0x0012F000;
   pointers->contextRecord->framePointer = 0x0012F040;
   return platform::filter_result::CONTINUE_EXECUTION;
-}
-
-std::uint16_t currentStackSegment() {
-  std::uint16_t segment = 0;
-  __asm__("movw %%ss, %0" : "=r"(segment));
-  return segment;
 }
 
 // What kernel32 would call on an unhandled exception: the filter in place
@@ -52,7 +47,7 @@ TEST(InstalledExceptionFilter, WritesTheMovedRegistersBackIntoTheContext) {
   context.Eip = reinterpret_cast<DWORD>(faultingInstruction);
   context.Esp = 0x0012FE00;
   context.Ebp = 0x0012FE80;
-  context.SegSs = currentStackSegment();
+  context.SegSs = platform::currentStackSegment();
   EXCEPTION_POINTERS pointers{&record, &context};
   const LONG answer = installed(&pointers);
   platform::SetUnhandledExceptionFilter(previous);

@@ -24,17 +24,13 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
 }
 
 bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead) {
-  DWORD count = 0;
-  const bool done = systemCalls.ReadFile.current(native(handle), buffer, bytesToRead, &count, nullptr) != FALSE;
-  *bytesRead = count;
-  return done;
+  *bytesRead = 0;
+  return systemCalls.ReadFile.current(native(handle), buffer, bytesToRead, bytesRead, nullptr) != FALSE;
 }
 
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {
-  DWORD count = 0;
-  const bool done = systemCalls.WriteFile.current(native(handle), buffer, bytesToWrite, &count, nullptr) != FALSE;
-  *bytesWritten = count;
-  return done;
+  *bytesWritten = 0;
+  return systemCalls.WriteFile.current(native(handle), buffer, bytesToWrite, bytesWritten, nullptr) != FALSE;
 }
 
 bool CloseHandle(Handle handle) { return systemCalls.CloseHandle.current(native(handle)) != FALSE; }
