@@ -41,7 +41,7 @@ class HeldFile {
     if (pid_ == 0) {
       ::dup2(toHolder[0], 0);
       ::dup2(fromHolder[1], 1);
-      const std::string holder = probePath("hold_file");
+      const std::string holder = probePath("probe_hold_file");
       ::execlp(KELB_EXE_LAUNCHER, KELB_EXE_LAUNCHER, holder.c_str(), file.c_str(), access, nullptr);
       ::_exit(127);
     }
