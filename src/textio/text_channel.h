@@ -23,7 +23,7 @@ struct TextChannel {
   char name[MAX_NAME_LENGTH + 2] = {};
   std::size_t nameLength = 0;
   ChannelMode mode = ChannelMode::Unassigned;
-  platform::Handle handle = platform::INVALID_HANDLE;
+  platform::Handle handle = platform::handle_value::INVALID;
   unsigned char buffer[CHANNEL_BUFFER_SIZE] = {};
   std::int32_t bufferPos = 0;
   std::int32_t bufferEnd = 0;
