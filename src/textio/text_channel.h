@@ -18,8 +18,10 @@ inline constexpr std::size_t MAX_NAME_LENGTH = 255;
 enum class ChannelMode { Unassigned, Closed, Input, Output };
 
 struct TextChannel {
-  // One byte more than the longest name, so that a name that is too long is
-  // remembered as such instead of being cut.
+  // Room for the longest name and its terminating null. A longer name keeps
+  // only its first MAX_NAME_LENGTH bytes here; nameLength, one more than the
+  // limit, remembers that it was too long, so that opening refuses it
+  // instead of opening the cut name.
   char name[MAX_NAME_LENGTH + 2] = {};
   std::size_t nameLength = 0;
   ChannelMode mode = ChannelMode::Unassigned;

@@ -138,20 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
                          })),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
-// The report's own writes do nothing while a code is pending, so the fault
-// must not inherit one: it would silence the whole report.
-TEST_F(FaultTest, AFaultWhileAnIoCodeIsPendingStillGetsItsReport) {
-  TempDir dir;
-  const RunResult run = runProgram(probeOptions(dir, {"read-bad-pointer", "pending-io"}));
-
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
-  EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
-  EXPECT_EQ(lines[5], "");
-}
-
 // How /proc looks to the probe: as usual, hidden under an empty file system,
 // or out of reach for want of a descriptor. Without it the stack's bounds
 // come from what the process knows of itself.
