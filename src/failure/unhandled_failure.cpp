@@ -24,12 +24,14 @@ bool reportInProgress = false;
 // could not be made at all. Here no failure needs memory to be made: each is
 // a fixed-size value.
 Failure* sharedFailureFor(std::uint16_t code) {
+  // clang-format off
   switch (code) {
     case run_error::OUT_OF_MEMORY:
     case run_error::HEAP_OVERFLOW:   return outOfMemoryFailure();
     case run_error::INVALID_POINTER: return invalidPointerFailure();
     default:                         return nullptr;
   }
+  // clang-format on
 }
 
 // Nothing catches a failure, so raising hands it straight to the top level.

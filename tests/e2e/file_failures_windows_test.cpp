@@ -142,11 +142,13 @@ TEST_P(FileFailures, ReportTheFailedStepAndLeaveKelbOutAsItMustBe) {
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.err, "");
   expectFailureReport(run.out, failure.kindLine, failure.site);
+  // clang-format off
   switch (failure.output) {
     case Output::Absent:    EXPECT_FALSE(fs::exists(dir / "kelb.out")); break;
     case Output::Prior:     EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT); break;
     case Output::Directory: EXPECT_TRUE(fs::is_directory(dir / "kelb.out")); break;
   }
+  // clang-format on
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsErrors, FileFailures, ::testing::ValuesIn(fileFailures),

@@ -271,6 +271,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   options.workDir = dir.path();
   options.program = *gdb;
   options.timeout = 60s;
+  // clang-format off
   options.args = {"-batch", "-nx",
                   "-ex", "set debuginfod enabled off",
                   "-ex", "handle SIGSEGV stop print pass",
@@ -283,6 +284,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
                   "-ex", "continue",
                   "-ex", "printf \"exit-code=%d\\n\", $_exitcode",
                   KELB_BINARY};
+  // clang-format on
   const RunResult debugger = runProgram(options);
   const std::string said = debugger.out + debugger.err;
   if (said.find("ptrace") != std::string::npos || said.find("Operation not permitted") != std::string::npos)

@@ -17,6 +17,7 @@
 namespace kelb::test {
 
 const char* stdoutModeName(StdoutMode mode) {
+  // clang-format off
   switch (mode) {
     case StdoutMode::Pipe:       return "Pipe";
     case StdoutMode::Closed:     return "Closed";
@@ -25,6 +26,7 @@ const char* stdoutModeName(StdoutMode mode) {
     case StdoutMode::Terminal:   return "Terminal";
     case StdoutMode::ReaderGone: return "ReaderGone";
   }
+  // clang-format on
   return "?";
 }
 

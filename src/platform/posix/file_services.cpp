@@ -221,12 +221,14 @@ DWORD GetFileType(Handle handle) {
 }
 
 Handle GetStdHandle(DWORD stdHandle) {
+  // clang-format off
   switch (stdHandle) {
     case std_handle::INPUT:        return STDIN_FILENO;
     case std_handle::OUTPUT:       return STDOUT_FILENO;
     case std_handle::ERROR_OUTPUT: return STDERR_FILENO;
     default:                       return handle_value::INVALID;
   }
+  // clang-format on
 }
 
 DWORD GetLastError() { return lastError; }
