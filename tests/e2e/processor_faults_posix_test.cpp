@@ -103,7 +103,7 @@ RunOptions probeOptions(const TempDir& dir, std::vector<std::string> args) {
   options.program = probePath("probe_fault");
   options.args = std::move(args);
   options.inChild = [] {
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore = {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
   };
   return options;
@@ -167,8 +167,8 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
                                                 : std::vector<std::string>{"stack-overflow"});
   // An unlimited stack would only end when memory does.
   options.inChild = [proc] {
-    const struct rlimit noCore {0, 0};
-    const struct rlimit stack {8u << 20, 8u << 20};
+    const struct rlimit noCore = {0, 0};
+    const struct rlimit stack = {8u << 20, 8u << 20};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setrlimit(RLIMIT_STACK, &stack);
     if (proc == ProcAccess::MountedOver) mountOverProc();

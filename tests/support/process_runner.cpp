@@ -135,7 +135,7 @@ RunResult runProgram(const RunOptions& options) {
     if (::dup2(errPipe[1], 2) < 0) childFailed("stderr pipe");
     std::signal(SIGPIPE, SIG_DFL);
     if (options.fileSizeLimit) {
-      const struct rlimit limit {*options.fileSizeLimit, *options.fileSizeLimit};
+      const struct rlimit limit = {*options.fileSizeLimit, *options.fileSizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) childFailed("setrlimit");
     }
     if (options.inChild) options.inChild();

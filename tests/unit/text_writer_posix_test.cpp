@@ -33,7 +33,7 @@ TEST_F(TextWriter, TerminalGetsEachLineAtItsLineEnd) {
   const platform::Handle device = channel.handle;
 
   const auto waiting = [master](int timeoutMs) {
-    struct pollfd fd {master, POLLIN, 0};
+    struct pollfd fd = {master, POLLIN, 0};
     return ::poll(&fd, 1, timeoutMs) == 1;
   };
   writeInteger(channel, 5, 0);
