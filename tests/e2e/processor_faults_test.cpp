@@ -13,17 +13,12 @@
 namespace kelb::test {
 namespace {
 
-// The sanitizer's own handlers own the fault signals in that build.
-#ifdef KELB_SANITIZE
-constexpr bool faultSignalsAreOurs = false;
-#else
-constexpr bool faultSignalsAreOurs = true;
-#endif
-
 // The report's own writes do nothing while a code is pending, so the fault
 // must not inherit one: it would silence the whole report.
 TEST(ProcessorFault, WhileAnIoCodeIsPendingStillGetsItsReport) {
-  if (!faultSignalsAreOurs) GTEST_SKIP() << "the sanitizer handles the fault signals in this build";
+#ifdef KELB_SANITIZE
+  GTEST_SKIP() << "the sanitizer handles the fault signals in this build";
+#endif
   TempDir dir;
   RunOptions options;
   options.workDir = dir.path();
