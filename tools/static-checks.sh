@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Static checks over the product code in src/: clang-tidy with the checks of
-# .clang-tidy, then cppcheck's warning, performance and portability checks.
-# Either finding anything fails the script.
+# .clang-tidy, then cppcheck's warning, performance and portability checks;
+# then the layout of every C++ source of the tree (.clang-format). Any
+# finding fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +28,6 @@ if [ -n "$misplaced" ]; then
   echo "$misplaced" >&2
   exit 1
 fi
+# Every tracked C++ source as .clang-format lays it out.
+tools/format.sh --check
 echo "static checks: clean"

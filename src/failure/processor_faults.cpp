@@ -25,6 +25,7 @@ struct FaultRow {
   bool resetFloatingPoint;
 };
 
+// clang-format off
 constexpr FaultRow faultTable[] = {
     {windows_exception::INT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        false},
     {windows_exception::FLT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        true},
@@ -42,6 +43,7 @@ constexpr FaultRow faultTable[] = {
     {windows_exception::ILLEGAL_INSTRUCTION,   run_error::OTHER_FAULT,             false},
     {windows_exception::PRIV_INSTRUCTION,      run_error::OTHER_FAULT,             false},
 };
+// clang-format on
 
 const FaultRow* findFault(DWORD exceptionCode) {
   const auto* row = std::find_if(std::begin(faultTable), std::end(faultTable),

@@ -18,14 +18,20 @@ std::optional<Failure> invalidPointer;
 bool reportInProgress = false;
 
 // Out-of-memory and invalid-pointer errors raise the failures made at
-// start-up, so that reporting them needs no memory.
+// start-up: every occurrence of one of their codes raises the same object,
+// with the latest address and frame, so a top-level handler sees one object
+// per code for the whole run, as where a failure made after memory ran out
+// could not be made at all. Here no failure needs memory to be made: each is
+// a fixed-size value.
 Failure* sharedFailureFor(std::uint16_t code) {
+  // clang-format off
   switch (code) {
     case run_error::OUT_OF_MEMORY:
     case run_error::HEAP_OVERFLOW:   return outOfMemoryFailure();
     case run_error::INVALID_POINTER: return invalidPointerFailure();
     default:                         return nullptr;
   }
+  // clang-format on
 }
 
 // Nothing catches a failure, so raising hands it straight to the top level.

@@ -13,7 +13,7 @@ TopLevelHandler topLevelHandler();
 void setTopLevelHandler(TopLevelHandler handler);
 
 // The failures made at start-up that out-of-memory and invalid-pointer errors
-// raise, so that reporting them needs no memory; null while not installed.
+// raise, one object for every occurrence; null while not installed.
 Failure* outOfMemoryFailure();
 Failure* invalidPointerFailure();
 

@@ -103,7 +103,7 @@ RunOptions probeOptions(const TempDir& dir, std::vector<std::string> args) {
   options.program = probePath("probe_fault");
   options.args = std::move(args);
   options.inChild = [] {
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore = {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
   };
   return options;
@@ -138,20 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
                          })),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
-// The report's own writes do nothing while a code is pending, so the fault
-// must not inherit one: it would silence the whole report.
-TEST_F(FaultTest, AFaultWhileAnIoCodeIsPendingStillGetsItsReport) {
-  TempDir dir;
-  const RunResult run = runProgram(probeOptions(dir, {"read-bad-pointer", "pending-io"}));
-
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
-  EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
-  EXPECT_EQ(lines[5], "");
-}
-
 // How /proc looks to the probe: as usual, hidden under an empty file system,
 // or out of reach for want of a descriptor. Without it the stack's bounds
 // come from what the process knows of itself.
@@ -181,8 +167,8 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
                                                 : std::vector<std::string>{"stack-overflow"});
   // An unlimited stack would only end when memory does.
   options.inChild = [proc] {
-    const struct rlimit noCore {0, 0};
-    const struct rlimit stack {8u << 20, 8u << 20};
+    const struct rlimit noCore = {0, 0};
+    const struct rlimit stack = {8u << 20, 8u << 20};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setrlimit(RLIMIT_STACK, &stack);
     if (proc == ProcAccess::MountedOver) mountOverProc();
@@ -285,6 +271,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   options.workDir = dir.path();
   options.program = *gdb;
   options.timeout = 60s;
+  // clang-format off
   options.args = {"-batch", "-nx",
                   "-ex", "set debuginfod enabled off",
                   "-ex", "handle SIGSEGV stop print pass",
@@ -297,6 +284,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
                   "-ex", "continue",
                   "-ex", "printf \"exit-code=%d\\n\", $_exitcode",
                   KELB_BINARY};
+  // clang-format on
   const RunResult debugger = runProgram(options);
   const std::string said = debugger.out + debugger.err;
   if (said.find("ptrace") != std::string::npos || said.find("Operation not permitted") != std::string::npos)

@@ -28,10 +28,12 @@ struct Tables {
 
 // Values that find faults in a kernel: both ends of the 32-bit range, where
 // sums wrap around, neighbours of the starting cost, small and negative ones.
+// clang-format off
 constexpr std::int32_t EDGE_VALUES[] = {
     0, 1, -1, 2, -2, UNREACHED_COST - 1, UNREACHED_COST, UNREACHED_COST + 1, -UNREACHED_COST,
     INT32_MAX, INT32_MAX - 1, INT32_MIN, INT32_MIN + 1, INT32_MAX / 2, INT32_MIN / 2,
 };
+// clang-format on
 
 std::int32_t drawValue(std::mt19937& random) {
   switch (random() % 3) {

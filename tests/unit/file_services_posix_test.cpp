@@ -39,14 +39,14 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
       {"open", [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EINTR)}});
          const Handle handle = t.openForReading();
-         EXPECT_NE(handle, INVALID_HANDLE);
+         EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          return open.calls();
        }},
       {"flock", [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, INVALID_HANDLE);
+         EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          return flock.calls();
        }},
@@ -54,7 +54,7 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
          writeFile(t.dir / "out", "older output");  // only a file with bytes is cut
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, INVALID_HANDLE);
+         EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          EXPECT_EQ(readFile(t.dir / "out"), "");
          return ftruncate.calls();
@@ -134,7 +134,7 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
   const int freeBefore = lowestFreeDescriptor();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(row.open(*this), INVALID_HANDLE);
+    EXPECT_EQ(row.open(*this), handle_value::INVALID);
     EXPECT_EQ(GetLastError(), row.error);
     EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
     EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";

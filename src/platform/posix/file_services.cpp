@@ -134,7 +134,7 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   const std::size_t length = std::strlen(fileName);
   if (length >= sizeof path) {
     fail(windows_error::FILENAME_EXCED_RANGE);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   for (std::size_t i = 0; i <= length; ++i) path[i] = fileName[i] == '\\' ? '/' : fileName[i];
 
@@ -146,36 +146,36 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
       fail(missingEntryError(path));
     else
       failWithErrno(errno, OsCall::Open);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   fd = moveAboveStandardDescriptors(fd, inheritHandle);
   if (fd < 0) {
     failWithErrno(errno, OsCall::Open);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
 
   struct stat info {};
   if (systemCalls.fstat.current(fd, &info) != 0) {
     failWithErrno(errno, OsCall::Open);
     closeQuietly(fd);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   if (S_ISDIR(info.st_mode) || (!created && truncating && isReadOnly(info))) {
     fail(windows_error::ACCESS_DENIED);
     systemCalls.close.current(fd);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   if (S_ISREG(info.st_mode)) {
     if (shareMode == 0 && !lockExclusively(fd)) {
       failWithErrno(errno, OsCall::Open);
       closeQuietly(fd);
-      return INVALID_HANDLE;
+      return handle_value::INVALID;
     }
     if (truncating && !created && info.st_size != 0 &&
         retryingInterrupted([&] { return systemCalls.ftruncate.current(fd, 0); }) != 0) {
       failWithErrno(errno, OsCall::Write);
       closeQuietly(fd);
-      return INVALID_HANDLE;
+      return handle_value::INVALID;
     }
   }
   return fd;
@@ -221,12 +221,14 @@ DWORD GetFileType(Handle handle) {
 }
 
 Handle GetStdHandle(DWORD stdHandle) {
+  // clang-format off
   switch (stdHandle) {
     case std_handle::INPUT:        return STDIN_FILENO;
     case std_handle::OUTPUT:       return STDOUT_FILENO;
     case std_handle::ERROR_OUTPUT: return STDERR_FILENO;
-    default:                       return INVALID_HANDLE;
+    default:                       return handle_value::INVALID;
   }
+  // clang-format on
 }
 
 DWORD GetLastError() { return lastError; }
