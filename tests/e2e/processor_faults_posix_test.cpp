@@ -173,7 +173,8 @@ class StackOverflowTest : public FaultTest, public ::testing::WithParamInterface
 // until its line limit: 257 lines, or 9 to a terminal.
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   const ProcAccess proc = GetParam().proc;
-  if (proc == ProcAccess::MountedOver && !canMountOverProc()) GTEST_SKIP() << "may not mount over /proc here";
+  if (proc == ProcAccess::MountedOver && !canMountOverProc())
+    GTEST_SKIP() << "mounting over /proc needs root (allowed to mount), which this is not";
   TempDir dir;
   // The probe lowers its descriptor limit itself, once the dynamic loader
   // has opened what it needs.
