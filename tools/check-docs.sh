@@ -57,11 +57,13 @@ for block in "${blocks[@]}"; do
   for word in "${words[@]}"; do
     case $word in build*/*) needed+=("$word") ;; esac
   done
+  absent=()
   for file in "${needed[@]}"; do
-    [ -e "$file" ] && continue
-    preset=$(buildPreset "${file%%/*}")
-    missing+=("$command needs $file: make it first with \`cmake --preset $preset && cmake --build --preset $preset\`")
+    [ -e "$file" ] || absent+=("$file")
   done
+  [ "${#absent[@]}" -gt 0 ] || continue
+  preset=$(buildPreset "${absent[0]%%/*}")
+  missing+=("$command needs ${absent[*]}: make it first with \`cmake --preset $preset && cmake --build --preset $preset\`")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   printf 'check-docs: %s\n' "${missing[@]}" >&2
