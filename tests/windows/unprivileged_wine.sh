@@ -18,7 +18,7 @@ case "$1" in
     (umask 022 && mkdir -p "$prefix")
     chown nobody:nogroup "$prefix"
     if ! asNobody test -w "$prefix"; then
-      rmdir "$prefix"
+      rmdir "$prefix" 2>/dev/null || chown root: "$prefix"
       echo "the user nobody cannot reach $prefix: the read-only test will skip" >&2
       exit 0
     fi
