@@ -108,7 +108,9 @@ foreach(call IN LISTS calls)
   math(EXPR call_address "0x${address} - 1" OUTPUT_FORMAT HEXADECIMAL)
   tool_output(location "${ADDR2LINE}" -e "${BINARY}" ${call_address})
   if(NOT location MATCHES ":([0-9]+)")
-    message(FATAL_ERROR "no source line for ${call_address} in ${BINARY}: ${location}")
+    # The build always asks for a line table (-g1 in CMakeLists.txt).
+    message(FATAL_ERROR "no source line for ${call_address} in ${BINARY}: ${location} "
+                        "(the binary has no line table: were its objects compiled with -g0?)")
   endif()
   report_form(address ${address})
   if(callee STREQUAL check_io)

@@ -5,8 +5,10 @@
 # other than a build or output folder, so names inside the packages and the
 # builds are left alone). With --run, every command of a block marked
 #     <!-- checked: tools/check-docs.sh runs this block -->
-# runs from the top of the tree and must succeed; .ci/run does that at its
-# end, once the builds those commands use are in place.
+# runs from the top of the tree and must succeed; every failing command is
+# reported, and a command that needs a build not made yet stops the check
+# first, naming the command that makes it. .ci/run does that at its end, once
+# the builds those commands use are in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=(README.md doc/HACKING.md doc/platforms.md)
@@ -26,16 +28,59 @@ done
 echo "check-docs: every path the documents name is in the tree"
 
 [ "${1:-}" = --run ] || exit 0
-# The commands of each marked block: its indented lines after the marker.
+# The commands of each marked block: its indented lines after the marker, as
+# "document<TAB>command".
+blocks=()
 for doc in "${docs[@]}"; do
-  mapfile -t commands < <(awk -v marker="$marker" '
+  mapfile -t -O "${#blocks[@]}" blocks < <(awk -v marker="$marker" -v doc="$doc" '
     $0 == marker { inBlock = 1; started = 0; next }
-    inBlock && /^    / { sub(/^    /, ""); print; started = 1; next }
+    inBlock && /^    / { sub(/^    /, ""); print doc "\t" $0; started = 1; next }
     inBlock && /^$/ && !started { next }
     { inBlock = 0 }' "$doc")
-  for command in "${commands[@]}"; do
-    echo "check-docs: $doc: $command"
-    bash -euo pipefail -c "$command" || { echo "check-docs: FAILED ($doc): $command" >&2; exit 1; }
-  done
 done
-echo "check-docs: every checked command ran"
+
+# A command that configures its own build makes what it runs; any other one
+# runs what a build made before: ctest --preset NAME that build's tests, a
+# build*/ program that program. Whatever is missing stops the check at once,
+# naming the command that makes it.
+presetBuild() { if [ "$1" = default ]; then echo build; else echo "build-$1"; fi; }
+buildPreset() { if [ "$1" = build ]; then echo default; else echo "${1#build-}"; fi; }
+missing=()
+for block in "${blocks[@]}"; do
+  command=${block#*$'\t'}
+  case $command in *'cmake --preset'* | *'cmake --workflow'*) continue ;; esac
+  needed=()
+  if [[ $command =~ ctest\ --preset\ ([a-z-]+) ]]; then
+    needed+=("$(presetBuild "${BASH_REMATCH[1]}")/CTestTestfile.cmake")
+  fi
+  read -ra words <<<"$command"
+  for word in "${words[@]}"; do
+    case $word in build*/*) needed+=("$word") ;; esac
+  done
+  absent=()
+  for file in "${needed[@]}"; do
+    [ -e "$file" ] || absent+=("$file")
+  done
+  [ "${#absent[@]}" -gt 0 ] || continue
+  preset=$(buildPreset "${absent[0]%%/*}")
+  missing+=("$command needs ${absent[*]}: make it first with \`cmake --preset $preset && cmake --build --preset $preset\`")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  printf 'check-docs: %s\n' "${missing[@]}" >&2
+  exit 1
+fi
+
+# Every command runs, and every failure is reported at the end.
+failures=()
+for block in "${blocks[@]}"; do
+  doc=${block%%$'\t'*}
+  command=${block#*$'\t'}
+  echo "check-docs: $doc: $command"
+  bash -euo pipefail -c "$command" || failures+=("($doc, status $?): $command")
+done
+if [ "${#failures[@]}" -gt 0 ]; then
+  printf 'check-docs: FAILED %s\n' "${failures[@]}" >&2
+  echo "check-docs: ${#failures[@]} of ${#blocks[@]} checked commands failed" >&2
+  exit 1
+fi
+echo "check-docs: all ${#blocks[@]} checked commands ran"

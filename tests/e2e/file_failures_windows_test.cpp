@@ -162,6 +162,10 @@ TEST(ReadOnlyOutput, IsNotReplacedAndGivesAccessDenied) {
   const passwd* user = ::getpwnam("nobody");
   if (::geteuid() == 0 && (prefix == nullptr || user == nullptr))
     GTEST_SKIP() << "as root this needs the user nobody and KELB_UNPRIVILEGED_WINEPREFIX";
+  struct stat prefixStatus {};
+  if (::geteuid() == 0 && (::stat(prefix, &prefixStatus) != 0 || prefixStatus.st_uid != user->pw_uid))
+    GTEST_SKIP() << "as root this needs a Wine prefix of nobody's at " << prefix
+                 << ", which nobody cannot reach here (the build tree is closed to others)";
   TempDir dir;
   writeFile(dir / "kelb.in", EXAMPLE_INPUT);
   writeFile(dir / "kelb.out", PRIOR_OUTPUT);

@@ -21,6 +21,7 @@
 #include "support/fault_probe.h"
 #include "support/hidden_proc.h"
 #include "support/process_runner.h"
+#include "support/symbols.h"
 #include "support/temp_dir.h"
 
 namespace kelb::test {
@@ -158,7 +159,8 @@ class StackOverflowTest : public FaultTest, public ::testing::WithParamInterface
 // until its line limit: 257 lines, or 9 to a terminal.
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   const ProcAccess proc = GetParam().proc;
-  if (proc == ProcAccess::MountedOver && !canMountOverProc()) GTEST_SKIP() << "may not mount over /proc here";
+  if (proc == ProcAccess::MountedOver && !canMountOverProc())
+    GTEST_SKIP() << "mounting over /proc needs root (allowed to mount), which this is not";
   TempDir dir;
   // The probe lowers its descriptor limit itself, once the dynamic loader
   // has opened what it needs.
@@ -265,6 +267,12 @@ std::optional<std::string> valueAfter(const std::string& text, const std::string
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   const auto gdb = findOnPath("gdb");
   if (!gdb) GTEST_SKIP() << "gdb is not installed";
+  // Its entry, from the symbol table: a build without full debug
+  // information gives the debugger no C++ names to parse.
+  const auto applyItems = symbolOf(KELB_BINARY, "_ZN4kelb10applyItemsERNS_10CostTablesEPKii");
+  ASSERT_TRUE(applyItems) << "kelb::applyItems is not in " << KELB_BINARY;
+  std::ostringstream breakpoint;
+  breakpoint << "break *0x" << std::hex << applyItems->start;
   TempDir dir;
   writeFile(dir / "kelb.in", "3 5\r\n1\r\n2\r\n3\r\n");
   RunOptions options;
@@ -275,7 +283,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   options.args = {"-batch", "-nx",
                   "-ex", "set debuginfod enabled off",
                   "-ex", "handle SIGSEGV stop print pass",
-                  "-ex", "break *kelb::applyItems",
+                  "-ex", breakpoint.str(),
                   "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
                   "-ex", "delete",
                   "-ex", "set $rdi = 0",

@@ -24,6 +24,11 @@ foreach(installed bin/kelb share/man/man1/kelb.1.gz share/doc/kelb/copyright sha
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+# The lintian override belongs to the .deb alone.
+file(GLOB_RECURSE strays RELATIVE "${PREFIX}" "${PREFIX}/share/lintian/*")
+if(strays)
+  message(FATAL_ERROR "installed by hand, though only the package needs them: ${strays}")
+endif()
 find_program(GZIP gzip REQUIRED)
 execute_process(COMMAND "${GZIP}" -dc "${installed_page}" OUTPUT_VARIABLE unpacked RESULT_VARIABLE result)
 file(READ "${MAN_PAGE}" source_page)

@@ -8,7 +8,7 @@
 # (a kelb package installed by other means is purged too).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${KELB_RELEASE_BUILD:-build-release}
+build=${KELB_RELEASE_BUILD:-build-kelb}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb=$(realpath "$build/kelb_${version}_amd64.deb")
 example=$(realpath examples/kelb.in)
