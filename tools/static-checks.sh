@@ -5,6 +5,71 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The layers of src/ (doc/HACKING.md): each folder, and the folders whose
+# headers its files may include. Every library has all of src/ on its include
+# path, so only this keeps an upward or cross-backend include out. Outside the
+# two backends a file includes no system header but the C++ library's and
+# the compiler's intrinsics: only the backends speak POSIX or kernel32.
+LAYERS='
+platform          platform
+platform/posix    platform/posix platform
+platform/windows  platform/windows platform
+textio            textio platform
+failure           failure textio platform
+driver            driver driver/item_pass failure textio platform
+driver/item_pass  driver/item_pass
+'
+# Prints file:line: include for every include under $1/src that the map above
+# forbids, and for every file in a folder that the map does not name.
+layerViolations() {
+  (cd "$1" && grep -rn --include='*.cpp' --include='*.h' --include='*.S' -E '^[[:space:]]*#[[:space:]]*include' src) |
+    awk -v layers="$LAYERS" '
+      BEGIN {
+        n = split(layers, rows, "\n")
+        for (r = 1; r <= n; r++) {
+          count = split(rows[r], folders, " ")
+          for (f = 2; f <= count; f++) allowed[folders[1], folders[f]] = 1
+          if (count > 0) known[folders[1]] = 1
+        }
+      }
+      {
+        file = $0; sub(/:.*/, "", file)
+        rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+        text = substr(rest, length(line) + 2)
+        folder = file; sub(/^src\//, "", folder); sub(/\/[^\/]*$/, "", folder)
+        if (!(folder in known)) { print file ":" line ": " text "  (folder " folder " is in no layer)"; next }
+        backend = folder ~ /^platform\/(posix|windows)$/
+        if (match(text, /"[^"]*"/)) {
+          header = substr(text, RSTART + 1, RLENGTH - 2); sub(/\/[^\/]*$/, "", header)
+          if (!((folder, header) in allowed)) print file ":" line ": " text "  (" folder " may not include " header ")"
+        } else if (match(text, /<[^>]*>/)) {
+          header = substr(text, RSTART + 1, RLENGTH - 2)
+          if (!backend && header ~ /\.h$/ && header !~ /intrin\.h$/)
+            print file ":" line ": " text "  (only platform/posix and platform/windows include system headers)"
+        }
+      }'
+}
+
+# The check first proves that it catches what it is for, on planted files.
+planted=$(mktemp -d)
+trap 'rm -rf "$planted"' EXIT
+mkdir -p "$planted/src/textio" "$planted/src/platform"
+printf '#include "textio/text_channel.h"\n#include "platform/posix/system_calls.h"\n' >"$planted/src/textio/upward.cpp"
+printf '#include "platform/windows_types.h"\n#include "failure/failure.h"\n#include <unistd.h>\n' \
+  >"$planted/src/platform/upward.h"
+expected='src/platform/upward.h:2 src/platform/upward.h:3 src/textio/upward.cpp:2'
+found=$(layerViolations "$planted" | cut -d: -f1,2 | sort | tr '\n' ' ')
+if [ "$found" != "$expected " ]; then
+  echo "layer check: the planted includes gave \"$found\", not \"$expected\"" >&2
+  exit 1
+fi
+violations=$(layerViolations .)
+if [ -n "$violations" ]; then
+  echo "includes that break the layers (doc/HACKING.md, The layers):" >&2
+  echo "$violations" >&2
+  exit 1
+fi
+
 # clang-tidy needs the compile commands; configuring alone is enough.
 cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_ASM_COMPILER=clang >/dev/null
