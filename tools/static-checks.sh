@@ -81,14 +81,17 @@ find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cp
 
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr \
          --error-exitcode=1 --quiet -j "$(nproc)" -I src --suppress=missingIncludeSystem src
-# Hooks that only tests, fuzz targets and benchmarks call live in
-# name_testing.h; within src only name.cpp, which defines them, includes it.
-misplaced=$(grep -rn --include='*.cpp' --include='*.h' -E '#include "[a-z0-9_/]+_testing\.h"' src |
-  awk -F: '{ match($3, /[a-z0-9_]+_testing\.h/); owner = substr($3, RSTART, RLENGTH);
-             sub(/_testing\.h$/, ".cpp", owner); file = $1; sub(/.*\//, "", file);
-             if (file != owner) print $1 ":" $2 ": " $3 }')
+# Hooks that only tests, fuzz targets and benchmarks call are declared in
+# name_testing.h and defined in name_testing.cpp; the state they reach is
+# declared in name_state.h. Within src only name.cpp, name_testing.cpp and
+# (for the state) name_testing.h include them.
+misplaced=$(grep -rn --include='*.cpp' --include='*.h' -E '#include "[a-z0-9_/]+_(testing|state)\.h"' src |
+  awk -F: '{ match($3, /[a-z0-9_]+_(testing|state)\.h/); header = substr($3, RSTART, RLENGTH);
+             module = header; sub(/_(testing|state)\.h$/, "", module); file = $1; sub(/.*\//, "", file);
+             if (file != module ".cpp" && file != module "_testing.cpp" &&
+                 !(file == module "_testing.h" && header == module "_state.h")) print $1 ":" $2 ": " $3 }')
 if [ -n "$misplaced" ]; then
-  echo "testing headers included by the product:" >&2
+  echo "testing or state headers included by the product:" >&2
   echo "$misplaced" >&2
   exit 1
 fi

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "failure/report_format.h"
-#include "failure/report_format_testing.h"
 #include "textio/text_writer.h"
 
 namespace kelb {
