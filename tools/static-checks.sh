@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static checks over the product code in src/: clang-tidy with the checks of
-# .clang-tidy, then cppcheck's warning, performance and portability checks.
-# Either finding anything fails the script.
+# Static checks over the product code in src/: the layer rule, clang-tidy
+# with the checks of .clang-tidy over both builds (the Windows one needs the
+# tools of tools/install-windows-toolchain.sh), then cppcheck's warning,
+# performance and portability checks. Any finding fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -73,10 +74,24 @@ fi
 # clang-tidy needs the compile commands; configuring alone is enough.
 cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_ASM_COMPILER=clang >/dev/null
-# The Windows backend and the i386 files are not in this build; the Windows
-# build compiles them with warnings as errors.
 find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cpp' -print0 | sort -z |
   xargs -0 -P "$(nproc)" -n 1 clang-tidy -p build-static --quiet \
+  2> >(grep -v "warnings\? generated" >&2)
+# The Windows backend, the i386 files and the shared code as kelb.exe builds
+# them: every source of the mingw-w64 build's compile commands (configured
+# only, in build-static-windows/), for clang's i686-w64-mingw32 target, with
+# the cross compiler's C++ library and Windows headers and clang's own
+# intrinsics.
+cmake --no-warn-unused-cli -S . -B build-static-windows -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
+windows_includes=()
+while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$directory"); done < <(
+  i686-w64-mingw32-g++ -std=c++20 -E -x c++ -v - </dev/null 2>&1 |
+    sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p' |
+    grep -E 'include/c\+\+|/i686-w64-mingw32/include$')
+grep -o '"file": "[^"]*/src/[^"]*\.cpp"' build-static-windows/compile_commands.json | cut -d'"' -f4 | sort |
+  xargs -P "$(nproc)" -n 1 clang-tidy -p build-static-windows --quiet --extra-arg=--target=i686-w64-mingw32 \
+        --extra-arg=-nostdinc++ "${windows_includes[@]}" \
   2> >(grep -v "warnings\? generated" >&2)
 
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr \
