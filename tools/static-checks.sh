@@ -96,6 +96,11 @@ grep -o '"file": "[^"]*/src/[^"]*\.cpp"' build-static-windows/compile_commands.j
 
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --inline-suppr \
          --error-exitcode=1 --quiet -j "$(nproc)" -I src --suppress=missingIncludeSystem src
+# Again as kelb.exe builds it: the mingw-w64 build's sources and flags, with
+# 32-bit Windows' type sizes.
+cppcheck --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 --quiet \
+         -j "$(nproc)" --suppress=missingIncludeSystem --platform=win32A \
+         --project=build-static-windows/compile_commands.json
 # Hooks that only tests, fuzz targets and benchmarks call are declared in
 # name_testing.h and defined in name_testing.cpp; the state they reach is
 # declared in name_state.h. Within src only name.cpp, name_testing.cpp and
