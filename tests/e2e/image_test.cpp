@@ -3,9 +3,10 @@
 // objects of their own that only the test programs pull in.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,22 +20,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names that the testing headers declare at namespace scope: the
-// functions, types, aliases and constants on their unindented lines.
+bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The identifier that ends just before `end` in line.
+std::string identifierBefore(const std::string& line, std::size_t end) {
+  while (end > 0 && line[end - 1] == ' ') --end;
+  std::size_t start = end;
+  while (start > 0 && isIdentifierChar(line[start - 1])) --start;
+  return line.substr(start, end - start);
+}
+
+// The identifier that starts at `start` in line.
+std::string identifierAt(const std::string& line, std::size_t start) {
+  std::size_t end = start;
+  while (end < line.size() && isIdentifierChar(line[end])) ++end;
+  return line.substr(start, end - start);
+}
+
+// The name that one unindented line of a header declares at namespace
+// scope: a type, an alias, a constant or a function; empty for any other
+// line (comments, preprocessor lines, namespaces, the bodies of inline
+// functions, which are indented).
+std::string declaredName(const std::string& line) {
+  if (line.empty() || !(std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '[')) return "";
+  for (const char* prefix : {"namespace", "template", "using namespace"})
+    if (line.starts_with(prefix)) return "";
+  for (const char* prefix : {"struct ", "class ", "enum class ", "enum ", "using "})
+    if (line.starts_with(prefix)) return identifierAt(line, std::strlen(prefix));
+  const std::size_t paren = line.find('(');
+  const std::size_t assign = line.find(" = ");
+  if (assign != std::string::npos && assign < paren) return identifierBefore(line, assign);
+  if (paren != std::string::npos) return identifierBefore(line, paren);
+  return "";
+}
+
+// The names that the testing headers declare at namespace scope.
 std::set<std::string> testingNames() {
-  const std::regex declaration(
-      R"(^(?:struct|class|enum(?: class)?) (\w+)|^using (\w+) =|^inline constexpr [\w:<>]+ (\w+) =|^[^ /#}(][^(]*?(\w+)\()");
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELB_SOURCE_DIR) / "src")) {
     if (!entry.path().filename().string().ends_with("_testing.h")) continue;
     std::ifstream header(entry.path());
-    for (std::string line; std::getline(header, line);) {
-      if (line.starts_with("namespace") || line.starts_with("#")) continue;
-      std::smatch match;
-      if (!std::regex_search(line, match, declaration)) continue;
-      for (std::size_t group = 1; group < match.size(); ++group)
-        if (match[group].matched) names.insert(match[group]);
-    }
+    for (std::string line; std::getline(header, line);)
+      if (const std::string name = declaredName(line); !name.empty()) names.insert(name);
   }
   return names;
 }

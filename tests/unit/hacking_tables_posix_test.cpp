@@ -3,12 +3,12 @@
 // both tables and hold them to the code, so that neither drifts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,10 +45,29 @@ std::vector<std::vector<std::string>> tableRows(const std::string& header) {
   return rows;
 }
 
-std::vector<std::string> wordsLike(const std::string& text, const std::regex& pattern) {
-  std::vector<std::string> words;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
-    words.push_back((*it)[1]);
+struct Word {
+  std::string text;
+  std::string rest;  // what follows it in the cell
+};
+
+// The words of a cell made of capitals, digits and underscores, such as
+// ENOENT, SIGFPE or FPE_INTDIV.
+std::vector<Word> capitalWords(const std::string& cell) {
+  std::vector<Word> words;
+  const auto inWord = [](char c) {
+    return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+  };
+  for (std::size_t at = 0; at < cell.size();) {
+    if (!inWord(cell[at]) || (at > 0 && std::isalpha(static_cast<unsigned char>(cell[at - 1])))) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < cell.size() && inWord(cell[end])) ++end;
+    if (end == cell.size() || !std::isalpha(static_cast<unsigned char>(cell[end])))
+      words.push_back({cell.substr(at, end - at), cell.substr(end)});
+    at = end;
+  }
   return words;
 }
 
@@ -65,7 +84,6 @@ TEST(HackingErrorTable, IsWindowsErrorFromErrno) {
 
   std::map<int, bool> listed;
   long unlistedNumber = -1;
-  const std::regex errnoName(R"(\b(E[A-Z0-9]+)\b(?! with))");
   for (const auto& cells : rows) {
     SCOPED_TRACE(cells[0]);
     if (cells[0].starts_with("(")) continue;  // Windows only, or no call at all
@@ -75,7 +93,9 @@ TEST(HackingErrorTable, IsWindowsErrorFromErrno) {
       continue;
     }
     const bool onWrite = cells[0].find("on a write") != std::string::npos;
-    for (const std::string& name : wordsLike(cells[0], errnoName)) {
+    for (const Word& word : capitalWords(cells[0])) {
+      if (!word.text.starts_with("E") || word.rest.starts_with(" with")) continue;
+      const std::string& name = word.text;
       ASSERT_TRUE(errnoByName.contains(name)) << name << " is no errno";
       const int error = errnoByName.at(name);
       listed[error] = true;
@@ -124,22 +144,26 @@ TEST(HackingFaultTable, IsExceptionCodeFromSignal) {
   const std::map<int, int> otherCode = {
       {SIGSEGV, SEGV_MAPERR}, {SIGILL, ILL_ILLOPC}, {SIGBUS, BUS_ADRERR}, {SIGTRAP, TRAP_BRKPT}};
 
-  const std::regex signalAndCode(R"((SIG[A-Z]+)( [A-Z]+_[A-Z]+)?)");
   int checked = 0;
   for (const auto& cells : rows) {
     SCOPED_TRACE(cells[0]);
     if (cells[0].starts_with("(")) continue;  // Windows only
     ASSERT_TRUE(exceptions.contains(cells[1])) << cells[1] << " is no exception name here";
     const bool inGuard = cells[0].find("in the main stack's guard") != std::string::npos;
-    for (auto it = std::sregex_iterator(cells[0].begin(), cells[0].end(), signalAndCode); it != std::sregex_iterator();
-         ++it) {
-      const std::string signalName = (*it)[1];
-      const std::string codeName = (*it)[2].matched ? std::string((*it)[2]).substr(1) : "";
+    const std::vector<Word> words = capitalWords(cells[0]);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (!words[i].text.starts_with("SIG")) continue;
+      const std::string& signalName = words[i].text;
+      // The code, when the next word follows after one space and is one.
+      const bool coded = i + 1 < words.size() && words[i].rest.starts_with(" " + words[i + 1].text) &&
+                         words[i + 1].text.find('_') != std::string::npos;
+      const std::string codeName = coded ? words[i + 1].text : "";
       ASSERT_TRUE(signals.contains(signalName)) << signalName;
       const int signal = signals.at(signalName);
       ASSERT_TRUE(codeName.empty() || codes.contains(codeName)) << codeName;
       const int code = codeName.empty() ? otherCode.at(signal) : codes.at(codeName);
-      EXPECT_EQ(exceptionCodeFromSignal(signal, code, inGuard), exceptions.at(cells[1])) << signalName << " " << codeName;
+      EXPECT_EQ(exceptionCodeFromSignal(signal, code, inGuard), exceptions.at(cells[1]))
+          << signalName << " " << codeName;
       ++checked;
     }
   }
