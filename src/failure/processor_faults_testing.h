@@ -9,7 +9,6 @@
 
 namespace kelb {
 
-
 // The faults pushed and not yet resumed, oldest first.
 std::span<const PendingFault> pendingFaults();
 
