@@ -84,6 +84,8 @@ find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cp
 # intrinsics.
 cmake --no-warn-unused-cli -S . -B build-static-windows -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
       -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
+grep -q '/src/platform/windows/file_services\.cpp"' build-static-windows/compile_commands.json ||
+  { echo "build-static-windows/compile_commands.json holds no Windows backend" >&2; exit 1; }
 windows_includes=()
 while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$directory"); done < <(
   i686-w64-mingw32-g++ -std=c++20 -E -x c++ -v - </dev/null 2>&1 |
