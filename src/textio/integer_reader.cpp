@@ -1,6 +1,5 @@
 #include "textio/integer_reader.h"
 
-#include "textio/integer_reader_testing.h"
 #include "textio/io_result.h"
 
 namespace kelb {

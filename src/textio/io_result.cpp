@@ -1,13 +1,17 @@
 #include "textio/io_result.h"
 
 #include "platform/windows_errors.h"
-#include "textio/io_result_testing.h"
+#include "textio/io_result_state.h"
 
 namespace kelb {
+
+std::uint32_t io_result_state::osError = 0;
+
 namespace {
 
+using io_result_state::osError;
+
 std::uint16_t pendingCode = 0;
-std::uint32_t osError = 0;
 
 static_assert(run_error::GENERAL_FAILURE - run_error::WRITE_PROTECTED ==
               platform::windows_error::GEN_FAILURE - platform::windows_error::WRITE_PROTECT);
@@ -25,8 +29,6 @@ std::uint16_t takeIoResult() {
 }
 
 void clearIoResult() { pendingCode = 0; }
-
-std::uint32_t lastOsError() { return osError; }
 
 void setLastOsError(std::uint32_t error) { osError = error; }
 

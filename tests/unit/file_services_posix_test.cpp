@@ -130,6 +130,33 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EIO)}});
          return t.createForWriting();
        }, windows_error::WRITE_FAULT},
+      {"fcntl: close-on-exec refused", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::fcntl> fcntl({{1, failWith(EBADF)}});
+         return CreateFileA((t.dir / "in").string().c_str(), file_access::READ, 0, false,
+                            file_disposition::EXISTING_ONLY, file_attribute::NORMAL);
+       }, windows_error::INVALID_HANDLE},
+      {"fcntl: no room above the standard descriptors", [](FileServices& t) {
+         // With standard input closed the open lands on 0 and must move.
+         const int input = ::dup(STDIN_FILENO);
+         ::close(STDIN_FILENO);
+         InjectedCalls<&SystemCalls::fcntl> fcntl({{1, failWith(EINVAL)}});
+         const Handle handle = t.openForReading();
+         EXPECT_EQ(::fcntl(STDIN_FILENO, F_GETFD), -1) << "descriptor 0 kept";
+         ::dup2(input, STDIN_FILENO);
+         ::close(input);
+         return handle;
+       }, windows_error::TOO_MANY_OPEN_FILES},
+      // A missing file is FILE_NOT_FOUND only when its directory is there.
+      {"stat of the missing file's directory", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::stat> stat({{1, failWith(ENOENT)}});
+         return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY);
+       }, windows_error::PATH_NOT_FOUND},
+      // A link into a missing directory is PATH_NOT_FOUND once it is read.
+      {"readlink of a dangling link", [](FileServices& t) {
+         fs::create_symlink("gone/in", t.dir / "dangling");
+         InjectedCalls<&SystemCalls::readlink> readlink({{1, failWith(EIO)}});
+         return t.create("dangling", file_access::READ, file_disposition::EXISTING_ONLY);
+       }, windows_error::FILE_NOT_FOUND},
   };
   const int freeBefore = lowestFreeDescriptor();
   for (const auto& row : rows) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "textio/integer_reader.h"
-#include "textio/integer_reader_testing.h"
 
 namespace kelb {
 namespace {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "failure/report_format.h"
-#include "failure/report_format_testing.h"
 
 namespace kelb {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "driver/item_pass/item_pass_kernels.h"
 #include "driver/item_pass/item_pass_targets.h"
-#include "driver/item_pass/item_pass_testing.h"
 
 // The reference must stay one entry at a time even where the optimiser could
 // vectorise it.

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "driver/item_pass/item_pass_kernels.h"
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_targets_state.h"
 
 namespace kelb {
 namespace {
@@ -35,10 +35,11 @@ constinit ItemPassTarget supportedTargets[std::size(CANDIDATES)] = {};
 std::size_t supportedCount = 0;
 bool processorChecked = false;
 
-// Null until the first pass or a forced choice.
-const ItemPassTarget* activeTarget = nullptr;
+using item_pass_targets_state::activeTarget;
 
 }  // namespace
+
+constinit const ItemPassTarget* item_pass_targets_state::activeTarget = nullptr;
 
 const ItemPassTarget& activeItemPassTarget() {
   if (activeTarget == nullptr) activeTarget = &supportedItemPassTargets().front();
@@ -52,15 +53,6 @@ std::span<const ItemPassTarget> supportedItemPassTargets() {
     processorChecked = true;
   }
   return {supportedTargets, supportedCount};
-}
-
-bool forceItemPassTarget(std::string_view name) {
-  for (const ItemPassTarget& target : supportedItemPassTargets()) {
-    if (target.name != name) continue;
-    activeTarget = &target;
-    return true;
-  }
-  return false;
 }
 
 }  // namespace kelb

@@ -10,9 +10,6 @@
 
 namespace kelb {
 
-// The kernels this processor supports, best first.
-std::span<const ItemPassTarget> supportedItemPassTargets();
-
 // Makes applyItems, and the calls below, use the named kernel from now on;
 // false, and nothing changed, when this processor does not support it or
 // there is none so named.

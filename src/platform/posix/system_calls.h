@@ -19,6 +19,9 @@ struct SystemCalls {
   SystemCall<int(int fd, struct stat* info)> fstat;
   SystemCall<int(int fd, int operation)> flock;
   SystemCall<int(int fd, off_t length)> ftruncate;
+  SystemCall<int(const char* path, struct stat* info)> stat;
+  SystemCall<ssize_t(const char* path, char* buffer, std::size_t size)> readlink;
+  SystemCall<int(int fd, int command, int argument)> fcntl;
 };
 
 extern SystemCalls systemCalls;
