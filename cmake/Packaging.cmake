@@ -1,6 +1,5 @@
 # Packages made by CPack from the install rules: `cpack --preset release`.
-set(KELB_PACKAGE_CONTACT "kelb maintainers <kelb-maintainers@example.org>"
-    CACHE STRING "Maintainer named in the packages")
+# The maintainer is KELB_PACKAGE_CONTACT (top-level CMakeLists.txt).
 
 set(CPACK_PACKAGE_NAME kelb)
 set(CPACK_PACKAGE_VENDOR "the kelb developers")

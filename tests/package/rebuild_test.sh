@@ -141,8 +141,8 @@ unset SOURCE_DATE_EPOCH
 git clone --quiet "$source" "$first"
 commitTime=$(git -C "$first" log -1 --format=%ct)
 build "$first" "$work/first-1.log"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build-kelb/CMakeCache.txt")
-deb=build-kelb/kelb_${version}_amd64.deb
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build-release/CMakeCache.txt")
+deb=build-release/kelb_${version}_amd64.deb
 zip=build-windows-release/kelb-${version}-win32.zip
 # Later, into a deeper folder, under a umask and a time zone of its own.
 sleep 2
