@@ -1,9 +1,11 @@
 #include "driver/item_pass/item_pass_targets.h"
 
+#include <array>
 #include <iterator>
 
 #include "driver/item_pass/item_pass_kernels.h"
 #include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/processor_features.h"
 
 namespace kelb {
 namespace {
@@ -18,13 +20,23 @@ bool hasAvx2() {
   // Also false when the operating system does not save the AVX registers.
   return __builtin_cpu_supports("avx2");
 }
+// Asked of the processor and XCR0 directly: the run-time library's own check
+// of AVX-512 differs between compilers and their versions.
+bool hasAvx512bw() { return avx512bwUsable(readProcessorReport()); }
 bool always() { return true; }
 
 // Best first.
 constexpr Candidate CANDIDATES[] = {
+    {{"avx512", applyItemAvx512, applyItemPairAvx512, applyItemNarrowAvx512, applyItemPairNarrowAvx512}, hasAvx512bw},
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
+
+constexpr auto NAMES = [] {
+  std::array<std::string_view, std::size(CANDIDATES)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = CANDIDATES[i].target.name;
+  return names;
+}();
 
 // Filled on the first call. A plain flag rather than a function-local static:
 // the program has one thread, and a guarded static would pull in the C++
@@ -53,6 +65,8 @@ std::span<const ItemPassTarget> supportedItemPassTargets() {
   }
   return {supportedTargets, supportedCount};
 }
+
+std::span<const std::string_view> itemPassTargetNames() { return NAMES; }
 
 bool forceItemPassTarget(std::string_view name) {
   for (const ItemPassTarget& target : supportedItemPassTargets()) {
