@@ -1,21 +1,77 @@
 // The input grammar: integers separated by TAB, LF, CR and SPACE, and lines
 // ended by LF, CR LF or a lone CR.
+//
+// readInteger and skipLine take the usual line here, inline in the caller's
+// loop: a short decimal token and the separator after it, or a line end,
+// that lie whole in the buffer, where the rules give exactly this and no
+// refill is due. Everything else goes to the general rules in the .cpp.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/io_result.h"
 #include "textio/text_channel.h"
 
 namespace kelb {
 
 inline constexpr std::size_t MAX_TOKEN_LENGTH = 255;
 
+// The most decimal digits that never exceed INT32_MAX: a token of no more
+// needs no range check.
+inline constexpr std::int32_t MAX_UNCHECKED_DIGITS = 9;
+
+// The rules in full, for whatever the inline part below does not take.
+std::int32_t readIntegerInGeneral(TextChannel& channel);
+void skipLineInGeneral(TextChannel& channel);
+
+inline bool isInputSeparator(unsigned char byte) {
+  return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
+}
+
 // The next token as an integer. Returns 0 when a code is pending or recorded,
 // and also, without a code, when only separators were left.
-std::int32_t readInteger(TextChannel& channel);
+inline std::int32_t readInteger(TextChannel& channel) {
+  // Digits from the current byte on and the byte after them, all in the
+  // buffer: consuming the digits reaches no buffer end, so no refill is due.
+  const std::int32_t position = channel.bufferPos;
+  if (ioResult() == 0 && channel.mode == ChannelMode::Input &&
+      channel.bufferEnd - position > MAX_UNCHECKED_DIGITS) {
+    const unsigned char* const at = channel.buffer + position;
+    std::uint32_t value = at[0] - std::uint32_t{'0'};
+    if (value <= 9) {
+      std::int32_t digits = 1;
+      for (std::uint32_t digit = 0; (digit = at[digits] - std::uint32_t{'0'}) <= 9;) {
+        value = value * 10 + digit;
+        if (++digits == MAX_UNCHECKED_DIGITS) break;
+      }
+      // The token ends at a separator, which stays for the next operation.
+      if (isInputSeparator(at[digits])) {
+        channel.bufferPos = position + digits;
+        return static_cast<std::int32_t>(value);
+      }
+    }
+  }
+  return readIntegerInGeneral(channel);
+}
 
 // Discards the rest of the current line with its line end.
-void skipLine(TextChannel& channel);
+inline void skipLine(TextChannel& channel) {
+  // A line end at the current byte, with the byte after it in the buffer:
+  // a CR then needs no refill to see whether an LF follows.
+  const std::int32_t position = channel.bufferPos;
+  if (ioResult() == 0 && channel.mode == ChannelMode::Input && channel.bufferEnd - position >= 2) {
+    const unsigned char byte = channel.buffer[position];
+    if (byte == '\r') {
+      channel.bufferPos = position + (channel.buffer[position + 1] == '\n' ? 2 : 1);
+      return;
+    }
+    if (byte == '\n') {
+      channel.bufferPos = position + 1;
+      return;
+    }
+  }
+  skipLineInGeneral(channel);
+}
 
 }  // namespace kelb

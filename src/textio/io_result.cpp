@@ -4,9 +4,13 @@
 #include "textio/io_result_testing.h"
 
 namespace kelb {
+
+std::uint16_t io_result_state::pendingCode = 0;
+
 namespace {
 
-std::uint16_t pendingCode = 0;
+using io_result_state::pendingCode;
+
 std::uint32_t osError = 0;
 
 static_assert(run_error::GENERAL_FAILURE - run_error::WRITE_PROTECTED ==
@@ -14,15 +18,7 @@ static_assert(run_error::GENERAL_FAILURE - run_error::WRITE_PROTECTED ==
 
 }  // namespace
 
-std::uint16_t ioResult() { return pendingCode; }
-
 void setIoResult(std::uint16_t code) { pendingCode = code; }
-
-std::uint16_t takeIoResult() {
-  const std::uint16_t code = pendingCode;
-  pendingCode = 0;
-  return code;
-}
 
 void clearIoResult() { pendingCode = 0; }
 
