@@ -21,9 +21,11 @@ inline constexpr std::size_t MAX_TOKEN_LENGTH = 255;
 // needs no range check.
 inline constexpr std::int32_t MAX_UNCHECKED_DIGITS = 9;
 
-// The rules in full, for whatever the inline part below does not take.
-std::int32_t readIntegerInGeneral(TextChannel& channel);
-void skipLineInGeneral(TextChannel& channel);
+// The rules in full, for whatever the inline part below does not take: near
+// the end of a fill, blanks before a token, other tokens, text after a value.
+// Cold, so that the callers' loops keep the usual path in a straight line.
+[[gnu::cold]] std::int32_t readIntegerInGeneral(TextChannel& channel);
+[[gnu::cold]] void skipLineInGeneral(TextChannel& channel);
 
 inline bool isInputSeparator(unsigned char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
@@ -40,13 +42,20 @@ inline std::int32_t readInteger(TextChannel& channel) {
     const unsigned char* const at = channel.buffer + position;
     std::uint32_t value = at[0] - std::uint32_t{'0'};
     if (value <= 9) {
+      // next: the byte after the digits so far, less '0'. The second digit
+      // is taken on its own: most values have one or two.
       std::int32_t digits = 1;
-      for (std::uint32_t digit = 0; (digit = at[digits] - std::uint32_t{'0'}) <= 9;) {
-        value = value * 10 + digit;
-        if (++digits == MAX_UNCHECKED_DIGITS) break;
+      std::uint32_t next = at[1] - std::uint32_t{'0'};
+      if (next <= 9) {
+        value = value * 10 + next;
+        digits = 2;
+        while ((next = at[digits] - std::uint32_t{'0'}) <= 9 && digits < MAX_UNCHECKED_DIGITS) {
+          value = value * 10 + next;
+          ++digits;
+        }
       }
       // The token ends at a separator, which stays for the next operation.
-      if (isInputSeparator(at[digits])) {
+      if (isInputSeparator(static_cast<unsigned char>(next + '0'))) {
         channel.bufferPos = position + digits;
         return static_cast<std::int32_t>(value);
       }

@@ -162,6 +162,8 @@ void applyItemPairNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTabl
   __m512i firstLower = narrowCost(costLower, costBelow, one, first);
   updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, secondLanes, firstLanes, secondLanes, one,
                         second);
+  // Unrolled, so that the hand-over is a change of registers, not moves.
+#pragma GCC unroll 4
   for (p -= NARROW_WIDTH; p >= 2 * NARROW_WIDTH; p -= NARROW_WIDTH) {
     firstHere = firstLower;
     costLower = costBelow;
@@ -207,7 +209,9 @@ void applyItemPairAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::
   __m512i costLower = loadWide(costTable, p - WIDTH);
   __m512i firstHere = itemCost(loadWide(costTable, p), costLower, one, first);
   // Each block computes item j's entries of the block below from the cost
-  // entries handed down, before it stores, and hands them on.
+  // entries handed down, before it stores, and hands them on; unrolled, so
+  // that the hand-over is a change of registers.
+#pragma GCC unroll 4
   for (; p >= 2 * WIDTH; p -= WIDTH) {
     const __m512i costBelow = loadWide(costTable, p - 2 * WIDTH);
     const __m512i firstLower = itemCost(costLower, costBelow, one, first);
