@@ -49,7 +49,8 @@ inline std::int32_t readInteger(TextChannel& channel) {
       if (next <= 9) {
         value = value * 10 + next;
         digits = 2;
-        while ((next = at[digits] - std::uint32_t{'0'}) <= 9 && digits < MAX_UNCHECKED_DIGITS) {
+        // Past MAX_UNCHECKED_DIGITS, next is still a digit: no separator.
+        while (digits < MAX_UNCHECKED_DIGITS && (next = at[digits] - std::uint32_t{'0'}) <= 9) {
           value = value * 10 + next;
           ++digits;
         }

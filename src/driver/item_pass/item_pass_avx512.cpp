@@ -41,20 +41,20 @@ inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::i
 // p - 16 .. p - 1): one shift across the whole register.
 inline __m512i shiftedUpByOne(__m512i here, __m512i lower) { return _mm512_alignr_epi32(here, lower, 15); }
 
-// One item on the entries of here, from here and the block below it.
-inline __m512i itemCost(__m512i here, __m512i lower, __m512i one, __m512i value) {
-  return _mm512_min_epi32(_mm512_add_epi32(here, one), _mm512_add_epi32(shiftedUpByOne(here, lower), value));
+// One item on the entries of block, from block and the block under it.
+inline __m512i itemCost(__m512i block, __m512i blockUnder, __m512i one, __m512i value) {
+  return _mm512_min_epi32(_mm512_add_epi32(block, one), _mm512_add_epi32(shiftedUpByOne(block, blockUnder), value));
 }
 
 // Items j and j + 1 on the block at p, given item j's entries there
-// (firstHere) and in the block below (firstLower); bestTable takes item j's
+// (firstBlock) and in the block below (firstUnder); bestTable takes item j's
 // entries in the lanes of bestMask and item j + 1's in the same lanes.
-inline void updatePairBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m512i firstHere,
-                            __m512i firstLower, __mmask16 bestMask, __m512i one, __m512i second) {
-  const __m512i cost = itemCost(firstHere, firstLower, one, second);
+inline void updatePairBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m512i firstBlock,
+                            __m512i firstUnder, __mmask16 bestMask, __m512i one, __m512i second) {
+  const __m512i cost = itemCost(firstBlock, firstUnder, one, second);
   storeWide(costTable, p, cost);
   const __m512i best = loadWide(bestTable, p);
-  storeWide(bestTable, p, _mm512_mask_min_epi32(best, bestMask, best, _mm512_min_epi32(firstHere, cost)));
+  storeWide(bestTable, p, _mm512_mask_min_epi32(best, bestMask, best, _mm512_min_epi32(firstBlock, cost)));
 }
 
 // The highest t <= j for which the block [t - WIDTH + 1, t] starts on a
@@ -81,33 +81,35 @@ inline __m512i narrowShiftedUpByOne(__m512i here, __m512i lower) {
   return _mm512_alignr_epi8(here, _mm512_alignr_epi64(here, lower, 6), 14);
 }
 
-// One item on the narrow entries of here, saturating.
-inline __m512i narrowCost(__m512i here, __m512i lower, __m512i one, __m512i value) {
-  return _mm512_min_epu16(_mm512_adds_epu16(here, one), _mm512_adds_epu16(narrowShiftedUpByOne(here, lower), value));
+// One item on the narrow entries of block, from block and the block under
+// it, saturating.
+inline __m512i narrowCost(__m512i block, __m512i blockUnder, __m512i one, __m512i value) {
+  return _mm512_min_epu16(_mm512_adds_epu16(block, one),
+                          _mm512_adds_epu16(narrowShiftedUpByOne(block, blockUnder), value));
 }
 
 // Items j and j + 1 on the narrow block at p, given item j's entries there
-// (firstHere, which holds the entries item j does not reach as they are) and
-// in the block below (all set below entry 0). costTable takes the lanes of
+// (firstBlock, which holds the entries item j does not reach as they are) and
+// in the block below (firstUnder; all set below entry 0). costTable takes the lanes of
 // costMask; bestTable item j's entries in the lanes of firstMask and item
 // j + 1's in those of secondMask.
 inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                  __m512i firstHere, __m512i firstLower, __mmask32 costMask, __mmask32 firstMask,
+                                  __m512i firstBlock, __m512i firstUnder, __mmask32 costMask, __mmask32 firstMask,
                                   __mmask32 secondMask, __m512i one, __m512i second) {
-  const __m512i cost = narrowCost(firstHere, firstLower, one, second);
+  const __m512i cost = narrowCost(firstBlock, firstUnder, one, second);
   _mm512_mask_storeu_epi16(costTable + p, costMask, cost);
   __m512i best = loadNarrow(bestTable, p);
-  best = _mm512_mask_min_epu16(best, firstMask, best, firstHere);
+  best = _mm512_mask_min_epu16(best, firstMask, best, firstBlock);
   best = _mm512_mask_min_epu16(best, secondMask, best, cost);
   _mm512_store_si512(bestTable + p, best);
 }
 
 // The same for a block with no lanes to leave alone.
 inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                  __m512i firstHere, __m512i firstLower, __m512i one, __m512i second) {
-  const __m512i cost = narrowCost(firstHere, firstLower, one, second);
+                                  __m512i firstBlock, __m512i firstUnder, __m512i one, __m512i second) {
+  const __m512i cost = narrowCost(firstBlock, firstUnder, one, second);
   _mm512_store_si512(costTable + p, cost);
-  const __m512i best = _mm512_min_epu16(loadNarrow(bestTable, p), firstHere);
+  const __m512i best = _mm512_min_epu16(loadNarrow(bestTable, p), firstBlock);
   _mm512_store_si512(bestTable + p, _mm512_min_epu16(best, cost));
 }
 
@@ -176,7 +178,8 @@ void applyItemPairNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTabl
     firstLower = narrowCost(costBelow, allSet, one, first);
     updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
   }
-  updateNarrowPairBlock(costTable, bestTable, 0, firstLower, allSet, ALL_NARROW, ~__mmask32{1}, ~__mmask32{1}, one,
+  const __m512i firstAtZero = firstLower;  // item j's entries of block 0
+  updateNarrowPairBlock(costTable, bestTable, 0, firstAtZero, allSet, ALL_NARROW, ~__mmask32{1}, ~__mmask32{1}, one,
                         second);
 }
 

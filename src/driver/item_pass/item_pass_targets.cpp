@@ -32,11 +32,13 @@ constexpr Candidate CANDIDATES[] = {
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
 
-constexpr auto NAMES = [] {
+constexpr std::array<std::string_view, std::size(CANDIDATES)> candidateNames() {
   std::array<std::string_view, std::size(CANDIDATES)> names{};
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = CANDIDATES[i].target.name;
+  std::size_t i = 0;
+  for (const Candidate& candidate : CANDIDATES) names[i++] = candidate.target.name;
   return names;
-}();
+}
+constexpr std::array<std::string_view, std::size(CANDIDATES)> NAMES = candidateNames();
 
 // Filled on the first call. A plain flag rather than a function-local static:
 // the program has one thread, and a guarded static would pull in the C++
