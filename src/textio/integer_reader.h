@@ -37,22 +37,30 @@ inline std::int32_t readInteger(TextChannel& channel) {
   // Digits from the current byte on and the byte after them, all in the
   // buffer: consuming the digits reaches no buffer end, so no refill is due.
   const std::int32_t position = channel.bufferPos;
-  if (ioResult() == 0 && channel.mode == ChannelMode::Input &&
-      channel.bufferEnd - position > MAX_UNCHECKED_DIGITS) {
+  const std::int32_t available = channel.bufferEnd - position;
+  if (ioResult() == 0 && channel.mode == ChannelMode::Input && available > 2) {
     const unsigned char* const at = channel.buffer + position;
     std::uint32_t value = at[0] - std::uint32_t{'0'};
     if (value <= 9) {
-      // next: the byte after the digits so far, less '0'. The second digit
-      // is taken on its own: most values have one or two.
+      // next: the byte after the digits so far, less '0'. One or two digits,
+      // what most values have, are taken on their own: three bytes are there.
       std::int32_t digits = 1;
       std::uint32_t next = at[1] - std::uint32_t{'0'};
       if (next <= 9) {
         value = value * 10 + next;
         digits = 2;
-        // Past MAX_UNCHECKED_DIGITS, next is still a digit: no separator.
-        while (digits < MAX_UNCHECKED_DIGITS && (next = at[digits] - std::uint32_t{'0'}) <= 9) {
-          value = value * 10 + next;
-          ++digits;
+        next = at[2] - std::uint32_t{'0'};
+        if (next <= 9) {
+          // Longer: up to MAX_UNCHECKED_DIGITS, and never the buffer's last
+          // byte, which must be there to end the token.
+          const std::int32_t room = available - 1 < MAX_UNCHECKED_DIGITS ? available - 1 : MAX_UNCHECKED_DIGITS;
+          while (digits < room && (next = at[digits] - std::uint32_t{'0'}) <= 9) {
+            value = value * 10 + next;
+            ++digits;
+          }
+          // Stopped at the room's end, next is a digit still, or the token
+          // goes on: either is left to the general rules.
+          next = at[digits] - std::uint32_t{'0'};
         }
       }
       // The token ends at a separator, which stays for the next operation.
