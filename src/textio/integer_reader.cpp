@@ -9,16 +9,14 @@
 namespace kelb {
 namespace {
 
-constexpr unsigned char TAB = 0x09;
 constexpr unsigned char LF = 0x0A;
 constexpr unsigned char CR = 0x0D;
-constexpr unsigned char SPACE = 0x20;
 
 // Above every base, so that the base check refuses it.
 constexpr unsigned NOT_A_DIGIT = 99;
 
-bool isSeparator(unsigned char byte) { return byte == TAB || byte == LF || byte == CR || byte == SPACE; }
-static_assert(TAB == '\t' && LF == '\n' && CR == '\r' && SPACE == ' ');
+// The four separators, as the inline part of the reader has them.
+bool isSeparator(unsigned char byte) { return isInputSeparator(byte); }
 
 bool byteAvailable(const TextChannel& channel) { return channel.bufferPos < channel.bufferEnd; }
 
