@@ -197,9 +197,9 @@ void applyItemAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int3
 
 void applyItemPairAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                          std::int32_t secondValue) {
-  if (j < 4 * WIDTH) {  // too short for blocks
-    applyItemReference(costTable, bestTable, j, firstValue);
-    applyItemReference(costTable, bestTable, j + 1, secondValue);
+  if (j < 4 * WIDTH) {  // too short for the hand-over: two sweeps of their own
+    applyItemAvx512(costTable, bestTable, j, firstValue);
+    applyItemAvx512(costTable, bestTable, j + 1, secondValue);
     return;
   }
   const __m512i one = _mm512_set1_epi32(1);
