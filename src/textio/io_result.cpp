@@ -6,27 +6,19 @@
 namespace kelb {
 
 std::uint32_t io_result_state::osError = 0;
+std::uint16_t io_result_state::pendingCode = 0;
 
 namespace {
 
 using io_result_state::osError;
-
-std::uint16_t pendingCode = 0;
+using io_result_state::pendingCode;
 
 static_assert(run_error::GENERAL_FAILURE - run_error::WRITE_PROTECTED ==
               platform::windows_error::GEN_FAILURE - platform::windows_error::WRITE_PROTECT);
 
 }  // namespace
 
-std::uint16_t ioResult() { return pendingCode; }
-
 void setIoResult(std::uint16_t code) { pendingCode = code; }
-
-std::uint16_t takeIoResult() {
-  const std::uint16_t code = pendingCode;
-  pendingCode = 0;
-  return code;
-}
 
 void clearIoResult() { pendingCode = 0; }
 

@@ -83,6 +83,8 @@ std::multiset<std::string> kelbEntities(const std::string& nm, const std::string
     if (typeEnd == std::string::npos) continue;
     std::string name = line.substr(typeEnd + 1);
     if (!name.starts_with("kelb::")) continue;
+    // A part the compiler split off ("[clone .cold]") is its function's.
+    name = name.substr(0, name.find(" [clone "));
     // The function or object itself; a local static keeps its function's name too.
     for (std::size_t at; (at = name.find('(')) != std::string::npos;) {
       const std::size_t close = name.find(')', at);
@@ -106,7 +108,7 @@ void expectNoTestingName(const std::string& nm, const std::string& binary) {
               hooks.count("forceItemPassTarget") == 1)
       << "the testing headers' names were not found under " << KELB_SOURCE_DIR;
   const std::multiset<std::string> entities = kelbEntities(nm, binary);
-  ASSERT_EQ(entities.count("runDriver"), 1u) << binary << ": its symbols were not read";
+  ASSERT_GE(entities.count("runDriver"), 1u) << binary << ": its symbols were not read";
   for (const std::string& hook : hooks) EXPECT_EQ(entities.count(hook), 0u) << binary << " holds " << hook;
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +135,37 @@ TEST_P(EachKernel, MatchesThePlainPassOverWholeItemSequences) {
     applyInPairs(actual, values);
     EXPECT_EQ(actual.cost, expected.cost) << itemCount << " items";
     EXPECT_EQ(actual.best, expected.best) << itemCount << " items";
+  }
+}
+
+// The kernels place their blocks by costTable's own address: tables at each
+// offset from a 64-byte boundary, the driver's own (0) among them, with pair
+// starts that put the lowest blocks at every position above entry 0.
+TEST_P(EachKernel, MatchesThePlainPassAtEveryTableAlignment) {
+  constexpr std::size_t OFFSETS = TABLE_ALIGNMENT / sizeof(std::int32_t);
+  struct alignas(TABLE_ALIGNMENT) Storage {
+    std::int32_t entries[SLOTS + OFFSETS];
+  };
+  auto costStorage = std::make_unique<Storage>();
+  auto bestStorage = std::make_unique<Storage>();
+  std::mt19937 random(64);
+  for (std::size_t offset = 0; offset < OFFSETS; ++offset) {
+    for (const std::int32_t j : {63, 64, 65, 66, 79, 80, 95, 96, 97, 1000, 1001, TABLE_LAST_INDEX - 1}) {
+      const Tables before = randomTables(random);
+      const std::int32_t first = drawValue(random);
+      const std::int32_t second = drawValue(random);
+      Tables expected = before;
+      applyItemReference(expected.cost.data(), expected.best.data(), j, first);
+      applyItemReference(expected.cost.data(), expected.best.data(), j + 1, second);
+      std::int32_t* cost = costStorage->entries + offset;
+      std::int32_t* best = bestStorage->entries + offset;
+      std::copy(before.cost.begin(), before.cost.end(), cost);
+      std::copy(before.best.begin(), before.best.end(), best);
+      applyItemPair(cost, best, j, first, second);
+      const std::string what = "offset " + std::to_string(offset) + ", pair from j " + std::to_string(j);
+      ASSERT_TRUE(std::equal(expected.cost.begin(), expected.cost.end(), cost)) << what;
+      ASSERT_TRUE(std::equal(expected.best.begin(), expected.best.end(), best)) << what;
+    }
   }
 }
 

@@ -42,7 +42,7 @@ using NarrowItemPairPassFunction = void (*)(std::uint16_t* costTable, std::uint1
                                             std::uint16_t firstValue, std::uint16_t secondValue);
 
 struct ItemPassTarget {
-  std::string_view name;  // "avx2", "sse2"
+  std::string_view name;  // "avx512", "avx2", "sse2"
   ItemPassFunction apply;
   ItemPairPassFunction applyPair;
   NarrowItemPassFunction applyNarrow;

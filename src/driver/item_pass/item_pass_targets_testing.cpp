@@ -4,6 +4,8 @@
 
 namespace kelb {
 
+std::span<const std::string_view> itemPassTargetNames() { return item_pass_targets_state::builtInTargetNames; }
+
 bool forceItemPassTarget(std::string_view name) {
   for (const ItemPassTarget& target : supportedItemPassTargets()) {
     if (target.name != name) continue;

@@ -10,6 +10,9 @@
 
 namespace kelb {
 
+// The names of every kernel built in, supported here or not, best first.
+std::span<const std::string_view> itemPassTargetNames();
+
 // Makes applyItems, and the calls below, use the named kernel from now on;
 // false, and nothing changed, when this processor does not support it or
 // there is none so named.
