@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 # headers its files may include. Every library has all of src/ on its include
 # path, so only this keeps an upward or cross-backend include out. Outside the
 # two backends a file includes no system header but the C++ library's and
-# the compiler's intrinsics: only the backends speak POSIX or kernel32.
+# the compiler's intrinsics and cpuid.h: only the backends speak POSIX or kernel32.
 LAYERS='
 platform          platform
 platform/posix    platform/posix platform
@@ -46,7 +46,7 @@ layerViolations() {
           if (!((folder, header) in allowed)) print file ":" line ": " text "  (" folder " may not include " header ")"
         } else if (match(text, /<[^>]*>/)) {
           header = substr(text, RSTART + 1, RLENGTH - 2)
-          if (!backend && header ~ /\.h$/ && header !~ /intrin\.h$/)
+          if (!backend && header ~ /\.h$/ && header !~ /(intrin|cpuid)\.h$/)
             print file ":" line ": " text "  (only platform/posix and platform/windows include system headers)"
         }
       }'
