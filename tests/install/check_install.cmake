@@ -108,7 +108,7 @@ expect_run("Ctrl-Z belongs to a token" "3 5\r\n2\r\n1${ctrl_z}\r\n3\r\n" "" "fai
 set(utf16_example "'\\377\\3763\\000 \\0005\\000\\r\\000\\n\\0002\\000\\r\\000\\n\\0001\\000\\r\\000\\n\\0003\\000\\r\\000\\n\\000'")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
-execute_process(COMMAND sh -c "printf ${utf16_example} > kelb.in && ${kelb}" WORKING_DIRECTORY "${work}"
+execute_process(COMMAND sh -c "printf ${utf16_example} > kelb.in && exec \"$1\"" sh "${kelb}" WORKING_DIRECTORY "${work}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE report)
 if(NOT status EQUAL 217 OR NOT report MATCHES "^An unhandled exception occurred at 0x[0-9A-F]+ :\r?\nEINOUTERROR : Invalid input")
   message(FATAL_ERROR "UTF-16 kelb.in: expected exit 217 with Invalid input, got exit ${status}, report:\n${report}")
