@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "platform/file_services.h"
@@ -57,7 +56,7 @@ class PipeWriter {
 
 // The channel bound to the empty name, on the read end of the pipe in place
 // of standard input.
-class ReadingAPipe : public ChannelTest, public ::testing::WithParamInterface<std::tuple<StreamCase, std::size_t>> {
+class ReadingAPipe : public ChannelTest, public ::testing::WithParamInterface<PiecesCase> {
  protected:
   void openOnPipe(const PipeWriter& writer) {
     StandardHandles handles = standardHandles();
@@ -83,14 +82,9 @@ TEST_P(ReadingAPipe, GivesTheValuesAndCodesOfTheScript) {
   runSteps(channel, streamCase);
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<StreamCase, std::size_t>>& info) {
-  const std::size_t piece = std::get<1>(info.param);
-  return std::string(std::get<0>(info.param).name) + (piece == 1 ? "_Bytewise" : "_In" + std::to_string(piece) + "s");
-}
-
 INSTANTIATE_TEST_SUITE_P(InPieces, ReadingAPipe,
                          ::testing::Combine(::testing::ValuesIn(streamCases()), ::testing::Values(1u, 7u)),
-                         caseName);
+                         piecesCaseName);
 
 // A named pipe in non-blocking mode that nobody reads takes a write in part
 // (Wine takes none of it) and still reports success. The file services'
