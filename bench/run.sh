@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # One command for the performance figures: builds with the benchmarks on, runs
 # them, then measures a whole kelb run on the generated 5000-item kelb.in
-# (values 0 to 40, limit 40000) against the scalar port and against kelb
-# without its item pass (wall time), alone (instructions, callgrind; also on
-# an input with negative values, which takes the 32-bit pass) and against
-# kelb without its item pass (peak memory).
-# Ends with status 1 when a target is missed.
+# (values 0 to 40, limit 40000) against the floor process (a static program
+# that only reads kelb.in whole and writes a fixed kelb.out), the scalar port
+# and kelb without its item pass (wall time, in alternating rounds), alone
+# and against those (instructions, callgrind; also on an input with negative
+# values, which takes the 32-bit pass) and against kelb without its item pass
+# (peak memory). Every figure is printed beside its target; the script ends
+# with status 1 when a target is missed.
+#
+# The kernel figures compare the AVX-512 kernels with the AVX2 ones where the
+# processor has both; valgrind has no AVX-512, so under callgrind kelb runs
+# its AVX2 kernels, which is what the instruction targets are set for.
 #
 # Needs, on Debian: libbenchmark-dev (Google Benchmark), valgrind (callgrind
 # and callgrind_annotate), time (for /usr/bin/time, not the shell's keyword)
@@ -24,27 +30,40 @@ done
 build=${KELB_BENCH_BUILD:-build-bench}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELB_BUILD_BENCHMARKS=ON -DKELB_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake --build "$build" -j"${KELB_BENCH_JOBS:-$(nproc)}" >/dev/null
 kelb=$(realpath "$build/src/kelb")
 port=$(realpath "$build/bench/scalar_port")
 readOnly=$(realpath "$build/bench/read_input_only")
-floor=$(realpath "$build/bench/read_and_write_only")
+noPass=$(realpath "$build/bench/read_and_write_only")
+floor=$(realpath "$build/bench/floor_process")
 # One kelb run on the input with negative values, before the 16-bit pass came
 # (commit 99b198f, all items through the 32-bit pass): the figure that input
 # may not exceed by more than 5 %.
 negativeBefore=13653832
+# The same on this input just before the AVX-512 kernels and the reader's fast
+# path (commit dd9e021): what it may not exceed now.
+negativeToday=13641862
 
 echo "== Benchmarks"
 benchCsv=$(mktemp)
-"$build/bench/kelb_benchmarks" --benchmark_out="$benchCsv" --benchmark_out_format=csv
-# The plain pass over the kernel the driver uses (the first listed), and its
-# 32-bit pair kernel over its 16-bit pair kernel, 5000 items.
-passSpeedup=$(awk -F, '$1 ~ /^"ItemSequence\/reference\/5000"/ { r = $3 }
-  $1 ~ /^"ItemSequence\/[a-z0-9]+\/pairs\/5000"/ && !k { k = $3; name = $1 }
-  END { gsub(/"|ItemSequence\/|\/pairs\/5000/, "", name); printf "%.1f (%s)", r / k, name }' "$benchCsv")
-narrowSpeedup=$(awk -F, '$1 ~ /^"ItemSequence\/[a-z0-9]+\/pairs\/5000"/ && !w { w = $3 }
-  $1 ~ /^"ItemSequence\/[a-z0-9]+\/narrow-pairs\/5000"/ && !n { n = $3 }
-  END { printf "%.2f", w / n }' "$benchCsv")
+# Repeated in random order, so that a change of load on a shared machine
+# falls on every kernel alike; each figure is the median of the repetitions.
+"$build/bench/kelb_benchmarks" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$benchCsv" --benchmark_out_format=csv
+medianOf() {  # benchmark name: its median real time (ns), or nothing
+  awk -F, -v name="\"$1_median\"" '$1 == name { print $3 }' "$benchCsv"
+}
+# The kernel the driver uses is the first listed.
+first=$("$build/bench/kelb_benchmarks" --benchmark_list_tests | awk -F/ '$1 == "ItemSequence" && $2 != "reference" { print $2; exit }')
+passSpeedup=$(awk -v r="$(medianOf ItemSequence/reference/5000)" -v k="$(medianOf "ItemSequence/$first/pairs/5000")" \
+  -v name="$first" 'BEGIN { printf "%.1f (%s)", r / k, name }')
+narrowSpeedup=$(awk -v w="$(medianOf "ItemSequence/$first/pairs/5000")" -v n="$(medianOf "ItemSequence/$first/narrow-pairs/5000")" \
+  'BEGIN { printf "%.2f", w / n }')
+# AVX-512 against AVX2, both pair kernels, where this processor has both.
+avx512Narrow=$(medianOf ItemSequence/avx512/narrow-pairs/5000)
+avx2Narrow=$(medianOf ItemSequence/avx2/narrow-pairs/5000)
+avx512Wide=$(medianOf ItemSequence/avx512/pairs/5000)
+avx2Wide=$(medianOf ItemSequence/avx2/pairs/5000)
 rm -f "$benchCsv"
 
 work=$(mktemp -d)
@@ -103,7 +122,10 @@ compare() {
 compare "scalar port" "$port"
 portRatio=$ratio
 portFastest=$fastestRatio
-compare "kelb without the item pass" "$floor"
+compare "kelb without the item pass" "$noPass"
+noPassRatio=$ratio
+noPassFastest=$fastestRatio
+compare "the floor process" "$floor"
 floorRatio=$ratio
 floorFastest=$fastestRatio
 
@@ -116,16 +138,19 @@ instructionsOf() {  # program, directory
 instructions=$(instructionsOf "$kelb" .)
 callgrind_annotate callgrind.out | grep -A8 '^Ir *file:function' | tail -n +3
 negativeInstructions=$(instructionsOf "$kelb" negative)
+noPassInstructions=$(instructionsOf "$noPass" .)
 floorInstructions=$(instructionsOf "$floor" .)
+# The reader's share: kelb without the item pass less the floor, per item line.
+readerPerLine=$(awk -v k="$noPassInstructions" -v f="$floorInstructions" 'BEGIN { printf "%.1f", (k - f) / 5000 }')
 echo "values 0 to 40: $instructions; with negative values: $negativeInstructions (before the 16-bit pass: $negativeBefore);"
-echo "kelb without the item pass: $floorInstructions"
+echo "kelb without the item pass: $noPassInstructions; the floor process: $floorInstructions"
 
 echo
 echo "== Peak memory (max RSS)"
 # Both references are linked as kelb is (statically), so that a difference
 # is kelb's own memory and not a loader's.
 /usr/bin/time -f %M -o kelb.rss "$kelb"
-/usr/bin/time -f %M -o floor.rss "$floor"
+/usr/bin/time -f %M -o floor.rss "$noPass"
 /usr/bin/time -f %M -o read.rss "$readOnly"
 kelbRss=$(cat kelb.rss)
 floorRss=$(cat floor.rss)
@@ -141,14 +166,27 @@ check() {  # name, measured, target, holds (0 or 1)
 }
 holds() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t) }'; }
 portRatio=$(awk -v r="$portRatio" 'BEGIN { printf "%.3f", r }')
+noPassRatio=$(awk -v r="$noPassRatio" 'BEGIN { printf "%.3f", r }')
 floorRatio=$(awk -v r="$floorRatio" 'BEGIN { printf "%.3f", r }')
-check "item pass: 32-bit pairs time / 16-bit pairs time" "$narrowSpeedup" ">= 1.4" "$(awk -v r="$narrowSpeedup" 'BEGIN { print (r >= 1.4) }')"
+check "item pass ($first): 32-bit pairs time / 16-bit pairs time" "$narrowSpeedup" ">= 1.4" "$(awk -v r="$narrowSpeedup" 'BEGIN { print (r >= 1.4) }')"
 echo "(item pass alone, 5000 items: the 32-bit kernel is $passSpeedup times as fast as the plain pass)"
+if [ -n "$avx512Narrow" ] && [ -n "$avx2Narrow" ]; then
+  narrowWidth=$(awk -v a="$avx512Narrow" -v b="$avx2Narrow" 'BEGIN { printf "%.3f", a / b }')
+  wideWidth=$(awk -v a="$avx512Wide" -v b="$avx2Wide" 'BEGIN { printf "%.3f", a / b }')
+  check "item pass: AVX-512 / AVX2 16-bit pairs time" "$narrowWidth" "<= 0.8" "$(holds "$narrowWidth" 0.8)"
+  echo "(AVX-512 / AVX2 32-bit pairs time: $wideWidth; medians $avx512Narrow / $avx2Narrow ns and $avx512Wide / $avx2Wide ns)"
+else
+  echo "item pass: AVX-512 / AVX2 16-bit pairs time: not measured, this processor lacks one of them"
+fi
+check "wall time kelb / floor process (rounds' median)" "$floorRatio" "<= 1.8" "$(holds "$floorRatio" 1.8)"
 check "wall time kelb / scalar port (rounds' median)" "$portRatio" "<= 0.25" "$(holds "$portRatio" 0.25)"
-check "wall time kelb / kelb without item pass (median)" "$floorRatio" "<= 2.5" "$(holds "$floorRatio" 2.5)"
-echo "(fastest runs: kelb / scalar port $portFastest, kelb / kelb without the item pass $floorFastest)"
-check "instructions of one kelb run, values 0 to 40" "$instructions" "<= 8000000" "$((instructions <= 8000000))"
-check "instructions, negative values (before: $negativeBefore)" "$negativeInstructions" "<= +5 %" \
+check "wall time kelb / kelb without item pass (median)" "$noPassRatio" "<= 2.5" "$(holds "$noPassRatio" 2.5)"
+echo "(fastest runs: kelb / floor $floorFastest, kelb / scalar port $portFastest, kelb / kelb without the item pass $noPassFastest)"
+check "instructions of one kelb run, values 0 to 40" "$instructions" "<= 6600000" "$((instructions <= 6600000))"
+check "reader: instructions per item line over the floor" "$readerPerLine" "<= 60" "$(holds "$readerPerLine" 60)"
+check "instructions, negative values (today: $negativeToday)" "$negativeInstructions" "<= today" \
+  "$((negativeInstructions <= negativeToday))"
+check "instructions, negative values (before 16-bit: $negativeBefore)" "$negativeInstructions" "<= +5 %" \
   "$((negativeInstructions * 100 <= negativeBefore * 105))"
 check "max RSS kelb - kelb without item pass (KiB)" "$((kelbRss - floorRss))" "<= 1024" "$((kelbRss - floorRss <= 1024))"
 exit "$missed"

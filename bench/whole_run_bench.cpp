@@ -1,6 +1,6 @@
 // Whole runs on the generated 5000-item kelb.in: kelb, the scalar port, kelb
-// without its item pass and the program that only reads the input, each
-// started as a process of its own.
+// without its item pass, the program that only reads the input and the floor
+// process, each started as a process of its own.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -60,6 +60,7 @@ BENCHMARK_CAPTURE(wholeRun, kelb, KELB_BINARY)->Unit(benchmark::kMillisecond)->U
 BENCHMARK_CAPTURE(wholeRun, scalar_port, SCALAR_PORT_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(wholeRun, read_and_write_only, READ_AND_WRITE_ONLY_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(wholeRun, read_input_only, READ_INPUT_ONLY_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(wholeRun, floor_process, FLOOR_PROCESS_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kelb::bench

@@ -1,6 +1,5 @@
 # Packages made by CPack from the install rules: `cpack --preset release`.
-set(KELB_PACKAGE_CONTACT "kelb maintainers <kelb-maintainers@example.org>"
-    CACHE STRING "Maintainer named in the packages")
+# The maintainer is KELB_PACKAGE_CONTACT (top-level CMakeLists.txt).
 
 set(CPACK_PACKAGE_NAME kelb)
 set(CPACK_PACKAGE_VENDOR "the kelb developers")
@@ -27,8 +26,19 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Computed from the binaries; the static kelb needs no shared library.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The override belongs to the package only: `cmake --install` leaves it out.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kelb)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kelb
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 endif()
+
+# The source archive, kelb-<version>.tar.gz: `cpack --preset source`. It
+# builds without git (the build time then comes from doc/changelog).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "kelb-${PROJECT_VERSION}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/out/")
 
 include(CPack)

@@ -3,8 +3,8 @@
 # can name filled in from the very binary that the page ships with.
 #   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROJECT_VERSION=...
 #         -DBINARY=... -DOBJDUMP=... -DADDR2LINE=... -DSYMBOL_PREFIX=...
-#         -DPAGE=kelb.1 -P render_manual.cmake
-# The page depends on the source and the binary only.
+#         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
+# The page depends on the source, the binary and where defects go only.
 cmake_policy(VERSION 3.25)
 foreach(variable SOURCE SYSTEM PROJECT_VERSION BINARY OBJDUMP ADDR2LINE PAGE)
   if(NOT DEFINED ${variable})
@@ -108,7 +108,9 @@ foreach(call IN LISTS calls)
   math(EXPR call_address "0x${address} - 1" OUTPUT_FORMAT HEXADECIMAL)
   tool_output(location "${ADDR2LINE}" -e "${BINARY}" ${call_address})
   if(NOT location MATCHES ":([0-9]+)")
-    message(FATAL_ERROR "no source line for ${call_address} in ${BINARY}: ${location}")
+    # The build always asks for a line table (-g1 in CMakeLists.txt).
+    message(FATAL_ERROR "no source line for ${call_address} in ${BINARY}: ${location} "
+                        "(the binary has no line table: were its objects compiled with -g0?)")
   endif()
   report_form(address ${address})
   if(callee STREQUAL check_io)
@@ -178,6 +180,20 @@ string(REPLACE "@CHECK_ADDRESSES@\n" "${table}" page "${page}")
 string(REPLACE "@ITEM_LINE_ADDRESS@" "${item_address}" page "${page}")
 string(REPLACE "@FRAME_ADDRESS@" "${frame_address}" page "${page}")
 string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" page "${page}")
+
+# --- where to report a defect -----------------------------------------------
+# The build's KELB_PACKAGE_CONTACT, as roff text: each hyphen a minus sign, so
+# that the address copies from the page as it is, and on one line.
+if(NOT DEFINED CONTACT_FILE)
+  message(FATAL_ERROR "CONTACT_FILE is not set")
+endif()
+file(READ "${CONTACT_FILE}" contact)
+string(STRIP "${contact}" contact)
+string(REPLACE "\\" "\\e" contact "${contact}")
+string(REPLACE "-" "\\-" contact "${contact}")
+string(REPLACE "\"" "\\(dq" contact "${contact}")
+string(REPLACE " " "\\ " contact "${contact}")
+string(REPLACE "@KELB_PACKAGE_CONTACT@" "${contact}" page "${page}")
 if(page MATCHES "@[A-Z_]+@")
   message(FATAL_ERROR "${SOURCE}: ${CMAKE_MATCH_0} is not filled in")
 endif()

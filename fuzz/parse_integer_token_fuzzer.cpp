@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "reference_model.h"
-#include "textio/integer_reader_testing.h"
+#include "textio/integer_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view token(reinterpret_cast<const char*>(data), size);

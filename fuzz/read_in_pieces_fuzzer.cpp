@@ -1,7 +1,9 @@
 // readInteger and skipLine over arbitrary bytes, delivered once in reads of
 // arbitrary sizes and once as a plain file, and read a third time by the
 // reference model: every operation must give the same value, the same code
-// and leave the same position in all three.
+// and leave the same position in all three, and refill the buffer where the
+// model says, each refill asking for the whole buffer. The pieces put the end
+// of a fill anywhere: inside a token, right after it, between CR and LF.
 //
 // Input layout: byte 0 gives the number n of read sizes (0 to 7), the next n
 // bytes the sizes (each taken as 1 to 256), the next two bytes a 16-bit
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/system_calls.h"
@@ -36,7 +39,20 @@ struct Pieces {
 
 // Stands in for the read system call on a character device, where every
 // refill is one read of whatever that read returns.
+// The refills so far: the read calls that start filling the buffer.
+std::size_t refills = 0;
+
+// Every refill asks for the whole buffer.
+void countRefill(std::size_t bytesToRead) {
+  if (bytesToRead != kelb::CHANNEL_BUFFER_SIZE) {
+    std::fprintf(stderr, "a refill asked for %zu bytes\n", bytesToRead);
+    std::abort();
+  }
+  ++refills;
+}
+
 ssize_t readInPieces(int, void* buffer, std::size_t bytesToRead) {
+  countRefill(bytesToRead);
   std::size_t n = pieces.sizes[pieces.nextSize++ % pieces.sizes.size()];
   if (n > bytesToRead) n = bytesToRead;
   if (n > pieces.data.size() - pieces.delivered) n = pieces.data.size() - pieces.delivered;
@@ -45,10 +61,13 @@ ssize_t readInPieces(int, void* buffer, std::size_t bytesToRead) {
   return static_cast<ssize_t>(n);
 }
 
-// The real read, counting what it delivers.
+// The real read, counting what it delivers. A refill reads a file until the
+// buffer is full or the file ends; its first read starts at the buffer's start.
 std::size_t readFromFile = 0;
+const unsigned char* channelBuffer = nullptr;
 
 ssize_t readCounting(int fd, void* buffer, std::size_t bytesToRead) {
+  if (buffer == channelBuffer) countRefill(bytesToRead);
   const ssize_t count = systemCalls.read.original(fd, buffer, bytesToRead);
   if (count > 0) readFromFile += static_cast<std::size_t>(count);
   return count;
@@ -58,6 +77,7 @@ struct Step {
   std::int32_t value;
   std::uint16_t code;
   std::size_t position;
+  std::size_t refills;  // so far
   bool operator==(const Step&) const = default;
 };
 
@@ -79,6 +99,7 @@ template <typename Delivered>
 std::vector<Step> runOperations(kelb::TextChannel& channel, unsigned pattern, std::size_t count,
                                 Delivered delivered) {
   std::vector<Step> steps;
+  refills = 0;
   for (std::size_t k = 0; k < count; ++k) {
     std::int32_t value = 0;
     if (pattern & (1u << (k % 16)))
@@ -86,15 +107,15 @@ std::vector<Step> runOperations(kelb::TextChannel& channel, unsigned pattern, st
     else
       value = kelb::readInteger(channel);
     const std::size_t position = delivered() - static_cast<std::size_t>(channel.bufferEnd - channel.bufferPos);
-    steps.push_back({value, kelb::ioResult(), position});
+    steps.push_back({value, kelb::ioResult(), position, refills});
     kelb::clearIoResult();
   }
   return steps;
 }
 
 [[noreturn]] void mismatch(const char* what, std::size_t k, const Step& a, const Step& b) {
-  std::fprintf(stderr, "%s differ at operation %zu: value %d/%d, code %u/%u, position %zu/%zu\n", what, k,
-               a.value, b.value, a.code, b.code, a.position, b.position);
+  std::fprintf(stderr, "%s differ at operation %zu: value %d/%d, code %u/%u, position %zu/%zu, refills %zu/%zu\n",
+               what, k, a.value, b.value, a.code, b.code, a.position, b.position, a.refills, b.refills);
   std::abort();
 }
 
@@ -131,26 +152,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   kelb::TextChannel inOnePiece;
   openOn(inOnePiece, plainFile);
+  channelBuffer = inOnePiece.buffer;
   readFromFile = 0;
   systemCalls.read.current = readCounting;
   const std::vector<Step> b = runOperations(inOnePiece, pattern, operations, [] { return readFromFile; });
   systemCalls.read.current = systemCalls.read.original;
 
-  kelb::fuzz::ReferenceInput reference{pieces.data};
-  std::vector<Step> c;
-  for (std::size_t k = 0; k < operations; ++k) {
-    std::int32_t value = 0;
-    if (pattern & (1u << (k % 16)))
-      reference.skipLine();
-    else
-      value = reference.readInteger();
-    c.push_back({value, reference.code, reference.position});
-    reference.code = 0;
-  }
+  // The model, once with the fills of the pieces and once with those of a
+  // plain file.
+  const auto modelSteps = [&](std::vector<std::size_t> fillSizes) {
+    kelb::fuzz::ReferenceFills fills{std::move(fillSizes)};
+    kelb::fuzz::ReferenceInput reference{pieces.data};
+    reference.fills = &fills;
+    std::vector<Step> steps;
+    for (std::size_t k = 0; k < operations; ++k) {
+      std::int32_t value = 0;
+      if (pattern & (1u << (k % 16)))
+        reference.skipLine();
+      else
+        value = reference.readInteger();
+      steps.push_back({value, reference.code, reference.position, fills.refills});
+      reference.code = 0;
+    }
+    return steps;
+  };
+  const std::vector<Step> c = modelSteps(pieces.sizes);
+  const std::vector<Step> d = modelSteps({kelb::CHANNEL_BUFFER_SIZE});
 
+  const auto outcome = [](const Step& step) { return Step{step.value, step.code, step.position, 0}; };
   for (std::size_t k = 0; k < operations; ++k) {
-    if (!(a[k] == b[k])) mismatch("reads in pieces and in one piece", k, a[k], b[k]);
-    if (!(b[k] == c[k])) mismatch("product and reference", k, b[k], c[k]);
+    if (!(outcome(a[k]) == outcome(b[k]))) mismatch("reads in pieces and in one piece", k, a[k], b[k]);
+    if (!(a[k] == c[k])) mismatch("product and reference, in pieces", k, a[k], c[k]);
+    if (!(b[k] == d[k])) mismatch("product and reference, in one piece", k, b[k], d[k]);
   }
   return 0;
 }

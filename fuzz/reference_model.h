@@ -56,38 +56,73 @@ inline Conversion referenceConversion(std::string_view token) {
   return {true, static_cast<std::int32_t>(pattern)};
 }
 
+// Where the channel's 256-byte buffer is refilled when the data arrives in
+// fills of the given sizes, taken in turn (a plain file fills 256 bytes each
+// time): an operation refills when it starts on a used-up fill, and whenever
+// it consumes the last byte of a fill, unless that byte is an LF that
+// skipLine takes as (the end of) a line end. At the end of the data a refill
+// delivers nothing, and each operation refills once more.
+struct ReferenceFills {
+  std::vector<std::size_t> sizes;
+  std::size_t next = 0;
+  std::size_t fillEnd = 0;
+  std::size_t refills = 0;
+};
+
 // The input as the readers see it: a position in the bytes and the pending
-// result code.
+// result code, and where the refills happen when fills is set.
 struct ReferenceInput {
   std::string_view bytes;
   std::size_t position = 0;
   std::uint16_t code = 0;
+  ReferenceFills* fills = nullptr;
 
   bool atEnd() const { return position == bytes.size(); }
   static bool isSeparator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
+  void refill() {
+    if (fills == nullptr) return;
+    ++fills->refills;
+    const std::size_t size = fills->sizes[fills->next++ % fills->sizes.size()];
+    fills->fillEnd = position + size < bytes.size() ? position + size : bytes.size();
+  }
+  void start() {
+    if (fills != nullptr && position == fills->fillEnd) refill();
+  }
+  void consume() {
+    ++position;
+    if (fills != nullptr && position == fills->fillEnd) refill();
+  }
+  void consumeLineEndLf() { ++position; }
+
   std::int32_t readInteger() {
     if (code != 0) return 0;
+    start();
     if (atEnd()) {
       code = 106;
       return 0;
     }
-    while (!atEnd() && isSeparator(bytes[position])) ++position;
+    while (!atEnd() && isSeparator(bytes[position])) consume();
     if (atEnd()) return 0;
-    const std::size_t start = position;
-    while (!atEnd() && !isSeparator(bytes[position]) && position - start < 255) ++position;
-    const Conversion conversion = referenceConversion(bytes.substr(start, position - start));
+    const std::size_t first = position;
+    while (!atEnd() && !isSeparator(bytes[position]) && position - first < 255) consume();
+    const Conversion conversion = referenceConversion(bytes.substr(first, position - first));
     if (!conversion.ok) code = 106;
     return conversion.value;
   }
 
   void skipLine() {
     if (code != 0) return;
+    start();
     while (!atEnd()) {
-      const char c = bytes[position++];
-      if (c == '\n') return;
+      const char c = bytes[position];
+      if (c == '\n') {
+        consumeLineEndLf();
+        return;
+      }
+      consume();
       if (c == '\r') {
-        if (!atEnd() && bytes[position] == '\n') ++position;
+        if (!atEnd() && bytes[position] == '\n') consumeLineEndLf();
         return;
       }
     }

@@ -9,7 +9,7 @@
 #
 # Probes follow it without the _test: name.cpp, name_posix.cpp, ... together
 # make the probe "name". Included by tests/CMakeLists.txt and by the host
-# project of tests/windows/host, which set KELB_TEST_BACKEND (posix or
+# project of tests/wine/host, which set KELB_TEST_BACKEND (posix or
 # windows) and KELB_TEST_CPU (x86_64 or i386) to the build under test.
 
 set(KELB_TEST_TAGS posix windows x86_64 i386)

@@ -3,10 +3,14 @@
 # README.md, doc/HACKING.md or doc/platforms.md names in backquotes must exist
 # (a path is checked when its first part is an entry at the top of the tree
 # other than a build or output folder, so names inside the packages and the
-# builds are left alone). With --run, every command of a block marked
+# builds are left alone). Every name that they place in a file of the tree,
+# as "`NAME` in `path`" ("`A` and `B` in `path`", or "(`NAME`, `path`)"),
+# must be a word of that file. With --run, every command of a block marked
 #     <!-- checked: tools/check-docs.sh runs this block -->
-# runs from the top of the tree and must succeed; .ci/run does that at its
-# end, once the builds those commands use are in place.
+# runs from the top of the tree and must succeed; every failing command is
+# reported, and a command that needs a build not made yet stops the check
+# first, naming the command that makes it. .ci/run does that at its end, once
+# the builds those commands use are in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=(README.md doc/HACKING.md doc/platforms.md)
@@ -25,17 +29,90 @@ done
 [ "$failed" = 0 ] || exit 1
 echo "check-docs: every path the documents name is in the tree"
 
-[ "${1:-}" = --run ] || exit 0
-# The commands of each marked block: its indented lines after the marker.
+# Each "name in file" claim, one "doc<TAB>name<TAB>path" line per name. Line
+# breaks count as spaces, since a claim may wrap; only names that look like
+# code (an identifier, maybe qualified, maybe with "()") and paths to files
+# are checked.
+claims() {
+  perl -0777 -ne '
+    s/\s+/ /g;
+    my $names = qr/((?:`[^`]+`(?:, | and | or ))*`[^`]+`)/;
+    my @found;
+    push @found, [$1, $2] while /$names in `([^`]+)`/g;
+    push @found, [$1, $2] while /\($names, `([^`]+)`\)/g;
+    for my $claim (@found) {
+      my ($list, $path) = @$claim;
+      next unless -f $path;
+      for my $name ($list =~ /`([^`]+)`/g) {
+        $name =~ s/\(\)$//;
+        next unless $name =~ /^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$/;
+        $name =~ s/.*:://;
+        print "$ARGV\t$name\t$path\n";
+      }
+    }' "$1"
+}
 for doc in "${docs[@]}"; do
-  mapfile -t commands < <(awk -v marker="$marker" '
+  while IFS=$'\t' read -r _ name path; do
+    grep -qw -- "$name" "$path" || { echo "check-docs: $doc puts $name in $path, which does not hold it" >&2; failed=1; }
+  done < <(claims "$doc")
+done
+[ "$failed" = 0 ] || exit 1
+echo "check-docs: every name the documents place in a file is there"
+
+[ "${1:-}" = --run ] || exit 0
+# The commands of each marked block: its indented lines after the marker, as
+# "document<TAB>command".
+blocks=()
+for doc in "${docs[@]}"; do
+  mapfile -t -O "${#blocks[@]}" blocks < <(awk -v marker="$marker" -v doc="$doc" '
     $0 == marker { inBlock = 1; started = 0; next }
-    inBlock && /^    / { sub(/^    /, ""); print; started = 1; next }
+    inBlock && /^    / { sub(/^    /, ""); print doc "\t" $0; started = 1; next }
     inBlock && /^$/ && !started { next }
     { inBlock = 0 }' "$doc")
-  for command in "${commands[@]}"; do
-    echo "check-docs: $doc: $command"
-    bash -euo pipefail -c "$command" || { echo "check-docs: FAILED ($doc): $command" >&2; exit 1; }
-  done
 done
-echo "check-docs: every checked command ran"
+
+# A command that configures its own build makes what it runs; any other one
+# runs what a build made before: ctest --preset NAME that build's tests, a
+# build*/ program that program. Whatever is missing stops the check at once,
+# naming the command that makes it.
+presetBuild() { if [ "$1" = default ]; then echo build; else echo "build-$1"; fi; }
+buildPreset() { if [ "$1" = build ]; then echo default; else echo "${1#build-}"; fi; }
+missing=()
+for block in "${blocks[@]}"; do
+  command=${block#*$'\t'}
+  case $command in *'cmake --preset'* | *'cmake --workflow'*) continue ;; esac
+  needed=()
+  if [[ $command =~ ctest\ --preset\ ([a-z-]+) ]]; then
+    needed+=("$(presetBuild "${BASH_REMATCH[1]}")/CTestTestfile.cmake")
+  fi
+  read -ra words <<<"$command"
+  for word in "${words[@]}"; do
+    case $word in build*/*) needed+=("$word") ;; esac
+  done
+  absent=()
+  for file in "${needed[@]}"; do
+    [ -e "$file" ] || absent+=("$file")
+  done
+  [ "${#absent[@]}" -gt 0 ] || continue
+  preset=$(buildPreset "${absent[0]%%/*}")
+  missing+=("$command needs ${absent[*]}: make it first with \`cmake --preset $preset && cmake --build --preset $preset\`")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  printf 'check-docs: %s\n' "${missing[@]}" >&2
+  exit 1
+fi
+
+# Every command runs, and every failure is reported at the end.
+failures=()
+for block in "${blocks[@]}"; do
+  doc=${block%%$'\t'*}
+  command=${block#*$'\t'}
+  echo "check-docs: $doc: $command"
+  bash -euo pipefail -c "$command" || failures+=("($doc, status $?): $command")
+done
+if [ "${#failures[@]}" -gt 0 ]; then
+  printf 'check-docs: FAILED %s\n' "${failures[@]}" >&2
+  echo "check-docs: ${#failures[@]} of ${#blocks[@]} checked commands failed" >&2
+  exit 1
+fi
+echo "check-docs: all ${#blocks[@]} checked commands ran"

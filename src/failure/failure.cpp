@@ -35,6 +35,7 @@ struct KnownCode {
   std::string_view message;
 };
 
+// clang-format off
 constexpr KnownCode knownCodes[] = {
     {run_error::OUT_OF_MEMORY,           &KIND_EOUTOFMEMORY,     "Out of memory"},
     {run_error::FILE_NOT_FOUND,          &KIND_EINOUTERROR,      "File not found"},
@@ -63,6 +64,7 @@ constexpr KnownCode knownCodes[] = {
     {run_error::INVALID_CAST,            &KIND_EINVALIDCAST,     "Invalid type cast"},
     {run_error::ASSERTION_FAILED,        &KIND_EASSERTIONFAILED, "Assertion failed"},
 };
+// clang-format on
 
 void setMessage(FailureMessage& message, std::string_view text) {
   message.length = std::min(text.size(), sizeof message.bytes);

@@ -1,23 +1,27 @@
 #include "failure/processor_faults.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "failure/fault_context.h"
-#include "failure/processor_faults_testing.h"
+#include "failure/processor_faults_state.h"
 #include "failure/run_error.h"
 #include "failure/run_error_code.h"
 #include "platform/windows_exceptions.h"
 #include "textio/io_result.h"
 
 namespace kelb {
-namespace {
 
-using namespace platform;
-
-// Pushed by the filter, popped by resumeAfterFault.
+namespace processor_faults_state {
 PendingFault pending[MAX_PENDING_FAULTS] = {};
 std::size_t pendingCount = 0;
 alignas(16) std::byte emergencyStackBytes[EMERGENCY_STACK_SIZE];
+}  // namespace processor_faults_state
+
+namespace {
+
+using namespace platform;
+using namespace processor_faults_state;
 
 struct FaultRow {
   DWORD exceptionCode;
@@ -25,6 +29,7 @@ struct FaultRow {
   bool resetFloatingPoint;
 };
 
+// clang-format off
 constexpr FaultRow faultTable[] = {
     {windows_exception::INT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        false},
     {windows_exception::FLT_DIVIDE_BY_ZERO,    run_error::DIVISION_BY_ZERO,        true},
@@ -42,6 +47,7 @@ constexpr FaultRow faultTable[] = {
     {windows_exception::ILLEGAL_INSTRUCTION,   run_error::OTHER_FAULT,             false},
     {windows_exception::PRIV_INSTRUCTION,      run_error::OTHER_FAULT,             false},
 };
+// clang-format on
 
 const FaultRow* findFault(DWORD exceptionCode) {
   const auto* row = std::find_if(std::begin(faultTable), std::end(faultTable),
@@ -84,11 +90,5 @@ void resumeAfterFault() {
   clearIoResult();
   runError(fault.code, fault.address, fault.frame);
 }
-
-std::span<const PendingFault> pendingFaults() { return {pending, pendingCount}; }
-
-void dropPendingFaults() { pendingCount = 0; }
-
-std::span<const std::byte> emergencyStack() { return emergencyStackBytes; }
 
 }  // namespace kelb

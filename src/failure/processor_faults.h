@@ -4,6 +4,7 @@
 // fault ends the program through the same report as a failed check.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/exception_filter.h"
@@ -25,5 +26,15 @@ void resetFloatingPoint();
 // stack overflow, on a stack of its own); declines everything else, and
 // declines once MAX_PENDING_FAULTS faults are pending. Async-signal-safe.
 platform::LONG processFaultFilter(platform::ExceptionPointers* exceptionInfo);
+
+// The most faults taken and not yet resumed; the filter declines any more.
+inline constexpr std::size_t MAX_PENDING_FAULTS = 16;
+
+// Where a thread resumes after a stack overflow: its own stack is used up.
+inline constexpr std::size_t EMERGENCY_STACK_SIZE = 64 * 1024;
+
+// Where the filter makes the faulting thread resume: pops the newest pending
+// fault and raises its run-time error.
+[[noreturn, gnu::noinline]] void resumeAfterFault();
 
 }  // namespace kelb

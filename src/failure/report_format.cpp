@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "failure/report_format_testing.h"
 #include "platform/stack_bounds.h"
 #include "textio/text_writer.h"
 

@@ -22,6 +22,9 @@ struct FixedText {
   std::string_view view() const { return {bytes, N}; }
 };
 
+// Upper-case hexadecimal, eight digits.
+FixedText<8> formatHex8(std::uint32_t value);
+
 // Upper-case hexadecimal of the address's low 32 bits.
 FixedText<8> formatHex8(CodeAddress address);
 

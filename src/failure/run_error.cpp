@@ -2,7 +2,7 @@
 
 #include "failure/report_format.h"
 #include "failure/run_error_code.h"
-#include "failure/run_error_testing.h"
+#include "failure/run_error_state.h"
 #include "failure/startup.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"
@@ -11,11 +11,15 @@
 #include "textio/text_writer.h"
 
 namespace kelb {
+
+RunErrorHook run_error_state::hook = nullptr;
+
 namespace {
+
+using run_error_state::hook;
 
 // The exit state, and the error that endProgram reports when no hook took it.
 std::uint16_t exitCode = 0;
-RunErrorHook hook = nullptr;
 std::uint16_t errorCode = 0;
 CodeAddress errorAddress = nullptr;
 const Frame* errorFrame = nullptr;
@@ -40,8 +44,6 @@ void writePlainErrorReport() {
 }
 
 }  // namespace
-
-RunErrorHook runErrorHook() { return hook; }
 
 void setRunErrorHook(RunErrorHook replacement) { hook = replacement; }
 

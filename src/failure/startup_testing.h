@@ -1,25 +1,14 @@
-// The start-up list itself, for tests and probes that run part of it; the
-// product only ever runs all of it.
+// The start-up list itself, for tests that look at its steps; the product
+// only ever runs them.
 #pragma once
 
-#include <cstddef>
 #include <span>
-#include <string_view>
 
 #include "failure/startup.h"
+#include "failure/startup_state.h"
 
 namespace kelb {
 
-struct StartupStep {
-  std::string_view name;
-  void (*run)();
-  void (*undo)();  // null when there is nothing to undo
-};
-
 std::span<const StartupStep> startupList();
-
-// Runs those of the first `count` steps that have not run yet; I/O results
-// are clear when it returns.
-void runStartup(std::size_t count);
 
 }  // namespace kelb

@@ -5,27 +5,37 @@
 #include "failure/report_format.h"
 #include "failure/run_error.h"
 #include "failure/run_error_code.h"
-#include "failure/unhandled_failure_testing.h"
+#include "failure/unhandled_failure_state.h"
 #include "textio/standard_channels.h"
 #include "textio/text_writer.h"
 
 namespace kelb {
+
+TopLevelHandler unhandled_failure_state::handler = nullptr;
+std::optional<Failure> unhandled_failure_state::outOfMemory;
+std::optional<Failure> unhandled_failure_state::invalidPointer;
+
 namespace {
 
-TopLevelHandler handler = nullptr;
-std::optional<Failure> outOfMemory;
-std::optional<Failure> invalidPointer;
+using namespace unhandled_failure_state;
+
 bool reportInProgress = false;
 
 // Out-of-memory and invalid-pointer errors raise the failures made at
-// start-up, so that reporting them needs no memory.
+// start-up: every occurrence of one of their codes raises the same object,
+// with the latest address and frame, so a top-level handler sees one object
+// per code for the whole run, as where a failure made after memory ran out
+// could not be made at all. Here no failure needs memory to be made: each is
+// a fixed-size value.
 Failure* sharedFailureFor(std::uint16_t code) {
+  // clang-format off
   switch (code) {
     case run_error::OUT_OF_MEMORY:
-    case run_error::HEAP_OVERFLOW:   return outOfMemoryFailure();
-    case run_error::INVALID_POINTER: return invalidPointerFailure();
+    case run_error::HEAP_OVERFLOW:   return outOfMemory ? &*outOfMemory : nullptr;
+    case run_error::INVALID_POINTER: return invalidPointer ? &*invalidPointer : nullptr;
     default:                         return nullptr;
   }
+  // clang-format on
 }
 
 // Nothing catches a failure, so raising hands it straight to the top level.
@@ -66,14 +76,6 @@ void removeFailureConversion() {
   outOfMemory.reset();
   handler = nullptr;
 }
-
-TopLevelHandler topLevelHandler() { return handler; }
-
-void setTopLevelHandler(TopLevelHandler replacement) { handler = replacement; }
-
-Failure* outOfMemoryFailure() { return outOfMemory ? &*outOfMemory : nullptr; }
-
-Failure* invalidPointerFailure() { return invalidPointer ? &*invalidPointer : nullptr; }
 
 void reportUnhandledFailure(Failure& failure) {
   // Reached again only through a check of a report line that failed: standard

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "failure/failure.h"
+
 namespace kelb {
 
 inline constexpr std::uint8_t UNHANDLED_EXIT_CODE = 217;
@@ -13,5 +15,10 @@ inline constexpr std::uint8_t UNHANDLED_EXIT_CODE = 217;
 // shared failures and sets runErrorHook. The undo step releases them.
 void installFailureConversion();
 void removeFailureConversion();
+
+// The top-level handler installFailureConversion installs: writes the report
+// and halts. A report line that cannot be written ends the process at once
+// with UNHANDLED_EXIT_CODE instead of starting another report.
+[[noreturn]] void reportUnhandledFailure(Failure& failure);
 
 }  // namespace kelb

@@ -3,22 +3,17 @@
 #pragma once
 
 #include "failure/failure.h"
+#include "failure/unhandled_failure_state.h"
 
 namespace kelb {
 
-// What a raised failure reaches, since nothing catches it; it never returns.
-// installFailureConversion makes it reportUnhandledFailure.
-using TopLevelHandler = void (*)(Failure& failure);
+// The top-level handler in place, and a replacement for it.
 TopLevelHandler topLevelHandler();
 void setTopLevelHandler(TopLevelHandler handler);
 
 // The failures made at start-up that out-of-memory and invalid-pointer errors
-// raise, so that reporting them needs no memory; null while not installed.
+// raise, one object for every occurrence; null while not installed.
 Failure* outOfMemoryFailure();
 Failure* invalidPointerFailure();
-
-// Writes the report and halts. A report line that cannot be written ends the
-// process at once with UNHANDLED_EXIT_CODE instead of starting another report.
-[[noreturn]] void reportUnhandledFailure(Failure& failure);
 
 }  // namespace kelb

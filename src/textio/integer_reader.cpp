@@ -1,20 +1,21 @@
 #include "textio/integer_reader.h"
 
-#include "textio/integer_reader_testing.h"
+#include <cstddef>
+#include <string_view>
+
 #include "textio/io_result.h"
 
 namespace kelb {
 namespace {
 
-constexpr unsigned char TAB = 0x09;
 constexpr unsigned char LF = 0x0A;
 constexpr unsigned char CR = 0x0D;
-constexpr unsigned char SPACE = 0x20;
 
 // Above every base, so that the base check refuses it.
 constexpr unsigned NOT_A_DIGIT = 99;
 
-bool isSeparator(unsigned char byte) { return byte == TAB || byte == LF || byte == CR || byte == SPACE; }
+// The four separators, as the inline part of the reader has them.
+bool isSeparator(unsigned char byte) { return isInputSeparator(byte); }
 
 bool byteAvailable(const TextChannel& channel) { return channel.bufferPos < channel.bufferEnd; }
 
@@ -73,9 +74,31 @@ ParsedInteger parseIntegerToken(std::string_view token) {
   return {static_cast<std::int32_t>(pattern), true};
 }
 
-std::int32_t readInteger(TextChannel& channel) {
+std::int32_t readIntegerInGeneral(TextChannel& channel) {
   if (ioResult() != 0) return 0;
   if (!openForReading(channel)) return 0;
+  // The separators, the whole token and the byte after it in the buffer:
+  // nothing consumed reaches the buffer's end, so no refill is due, and the
+  // token is converted where it lies.
+  const unsigned char* const end = channel.buffer + channel.bufferEnd;
+  const unsigned char* start = channel.buffer + channel.bufferPos;
+  while (start < end && isSeparator(*start)) ++start;
+  if (start < end) {
+    const unsigned char* const limit =
+        end - start > static_cast<std::ptrdiff_t>(MAX_TOKEN_LENGTH) ? start + MAX_TOKEN_LENGTH : end;
+    const unsigned char* stop = start;
+    while (stop < limit && !isSeparator(*stop)) ++stop;
+    // Stopped at a separator or at the token's length limit, inside the
+    // buffer; either byte stays for the next operation.
+    if (stop < end) {
+      channel.bufferPos = static_cast<std::int32_t>(stop - channel.buffer);
+      const auto length = static_cast<std::size_t>(stop - start);
+      const ParsedInteger parsed = parseIntegerToken(std::string_view(reinterpret_cast<const char*>(start), length));
+      if (!parsed.ok) setIoResult(run_error::INVALID_INPUT);
+      return parsed.value;
+    }
+  }
+  // Byte by byte, refilling whenever the buffer is used up.
   if (!byteAvailable(channel)) refillBuffer(channel);
   if (!byteAvailable(channel)) {
     setIoResult(run_error::INVALID_INPUT);
@@ -97,9 +120,29 @@ std::int32_t readInteger(TextChannel& channel) {
   return parsed.value;
 }
 
-void skipLine(TextChannel& channel) {
+void skipLineInGeneral(TextChannel& channel) {
   if (ioResult() != 0) return;
   if (!openForReading(channel)) return;
+  // The bytes before the line end, consumed without a refill check each: none
+  // of them reaches the buffer's end but the last.
+  const unsigned char* const end = channel.buffer + channel.bufferEnd;
+  const unsigned char* at = channel.buffer + channel.bufferPos;
+  for (; at < end; ++at) {
+    if (*at == LF) {
+      channel.bufferPos = static_cast<std::int32_t>(at + 1 - channel.buffer);
+      return;
+    }
+    if (*at == CR) {
+      // An LF after it counts with it, when it is in the buffer to be seen.
+      if (at + 1 == end) break;
+      channel.bufferPos = static_cast<std::int32_t>(at + (at[1] == LF ? 2 : 1) - channel.buffer);
+      return;
+    }
+  }
+  // From the last byte of the buffer (or the end of it) on, byte by byte:
+  // consuming that byte, or having consumed the whole buffer, calls for the
+  // refill.
+  channel.bufferPos = static_cast<std::int32_t>(at - channel.buffer);
   if (!byteAvailable(channel)) refillBuffer(channel);
   if (!byteAvailable(channel)) return;
   for (;;) {

@@ -1,32 +1,26 @@
 #include "textio/io_result.h"
 
 #include "platform/windows_errors.h"
-#include "textio/io_result_testing.h"
+#include "textio/io_result_state.h"
 
 namespace kelb {
+
+std::uint32_t io_result_state::osError = 0;
+std::uint16_t io_result_state::pendingCode = 0;
+
 namespace {
 
-std::uint16_t pendingCode = 0;
-std::uint32_t osError = 0;
+using io_result_state::osError;
+using io_result_state::pendingCode;
 
 static_assert(run_error::GENERAL_FAILURE - run_error::WRITE_PROTECTED ==
               platform::windows_error::GEN_FAILURE - platform::windows_error::WRITE_PROTECT);
 
 }  // namespace
 
-std::uint16_t ioResult() { return pendingCode; }
-
 void setIoResult(std::uint16_t code) { pendingCode = code; }
 
-std::uint16_t takeIoResult() {
-  const std::uint16_t code = pendingCode;
-  pendingCode = 0;
-  return code;
-}
-
 void clearIoResult() { pendingCode = 0; }
-
-std::uint32_t lastOsError() { return osError; }
 
 void setLastOsError(std::uint32_t error) { osError = error; }
 

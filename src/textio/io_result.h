@@ -42,11 +42,22 @@ enum IoCode : std::uint16_t {
 
 }  // namespace run_error
 
-std::uint16_t ioResult();
+// The pending code itself, defined in io_result.cpp. Every channel operation
+// and every check reads it, most of them once per input line: the two
+// accessors below read it inline. Nothing else touches it.
+namespace io_result_state {
+extern std::uint16_t pendingCode;
+}
+
+inline std::uint16_t ioResult() { return io_result_state::pendingCode; }
 void setIoResult(std::uint16_t code);
 
 // Returns the pending code and clears it: what a check does.
-std::uint16_t takeIoResult();
+inline std::uint16_t takeIoResult() {
+  const std::uint16_t code = io_result_state::pendingCode;
+  io_result_state::pendingCode = 0;
+  return code;
+}
 void clearIoResult();
 
 void setLastOsError(std::uint32_t error);

@@ -2,13 +2,17 @@
 
 #include "platform/file_services.h"
 #include "textio/io_result.h"
-#include "textio/standard_channels_testing.h"
+#include "textio/standard_channels_state.h"
 
 namespace kelb {
+
+StandardHandles standard_channels_state::handles;
+
 namespace {
 
+using standard_channels_state::handles;
+
 bool consoleMode = false;
-StandardHandles handles;
 
 TextChannel standardInput;
 TextChannel standardOutput;
@@ -45,7 +49,6 @@ void openStandardChannels() {
 
 const StandardHandles& standardHandles() { return handles; }
 
-void replaceStandardHandles(const StandardHandles& replacement) { handles = replacement; }
 
 TextChannel& reportOutput() { return reportChannel; }
 

@@ -17,9 +17,9 @@ void setConsoleMode(bool on);
 void openStandardChannels();
 
 struct StandardHandles {
-  platform::Handle input = platform::INVALID_HANDLE;
-  platform::Handle output = platform::INVALID_HANDLE;
-  platform::Handle error = platform::INVALID_HANDLE;
+  platform::Handle input = platform::handle_value::INVALID;
+  platform::Handle output = platform::handle_value::INVALID;
+  platform::Handle error = platform::handle_value::INVALID;
   bool contains(platform::Handle handle) const { return handle == input || handle == output || handle == error; }
 };
 

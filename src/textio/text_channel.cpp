@@ -26,7 +26,7 @@ void closeOsHandle(Handle handle) {
 
 void openOsFile(TextChannel& channel, ChannelMode direction) {
   std::replace(channel.name, channel.name + channel.nameLength, '/', '\\');
-  channel.handle = platform::INVALID_HANDLE;
+  channel.handle = platform::handle_value::INVALID;
   if (channel.nameLength == 0) {
     channel.handle = direction == ChannelMode::Input ? standardHandles().input : standardHandles().output;
     return;
@@ -45,7 +45,7 @@ void openOsFile(TextChannel& channel, ChannelMode direction) {
   // Windows never hands out 0 for a file, and some of its failed opens give 0
   // instead of INVALID_HANDLE_VALUE. The POSIX backend never returns 0: that
   // descriptor is standard input.
-  if (channel.handle == 0 || channel.handle == platform::INVALID_HANDLE) recordLastOsError();
+  if (channel.handle == 0 || channel.handle == platform::handle_value::INVALID) recordLastOsError();
 }
 
 void openChannel(TextChannel& channel, ChannelMode direction) {
@@ -71,7 +71,7 @@ void openChannel(TextChannel& channel, ChannelMode direction) {
 
 void assignName(TextChannel& channel, std::string_view name) {
   channel.mode = ChannelMode::Closed;
-  channel.handle = platform::INVALID_HANDLE;
+  channel.handle = platform::handle_value::INVALID;
   channel.bufferPos = channel.bufferEnd = 0;
   channel.flushEachLine = false;
   std::fill(std::begin(channel.buffer), std::end(channel.buffer), 0);
@@ -93,7 +93,7 @@ void closeChannel(TextChannel& channel) {
   if (channel.mode == ChannelMode::Output) flushBuffer(channel);
   if (!standardHandles().contains(channel.handle)) {
     closeOsHandle(channel.handle);
-    channel.handle = platform::INVALID_HANDLE;
+    channel.handle = platform::handle_value::INVALID;
   }
   channel.mode = ChannelMode::Closed;
   channel.bufferPos = channel.bufferEnd = 0;

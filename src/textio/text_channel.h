@@ -18,12 +18,14 @@ inline constexpr std::size_t MAX_NAME_LENGTH = 255;
 enum class ChannelMode { Unassigned, Closed, Input, Output };
 
 struct TextChannel {
-  // One byte more than the longest name, so that a name that is too long is
-  // remembered as such instead of being cut.
+  // Room for the longest name and its terminating null. A longer name keeps
+  // only its first MAX_NAME_LENGTH bytes here; nameLength, one more than the
+  // limit, remembers that it was too long, so that opening refuses it
+  // instead of opening the cut name.
   char name[MAX_NAME_LENGTH + 2] = {};
   std::size_t nameLength = 0;
   ChannelMode mode = ChannelMode::Unassigned;
-  platform::Handle handle = platform::INVALID_HANDLE;
+  platform::Handle handle = platform::handle_value::INVALID;
   unsigned char buffer[CHANNEL_BUFFER_SIZE] = {};
   std::int32_t bufferPos = 0;
   std::int32_t bufferEnd = 0;

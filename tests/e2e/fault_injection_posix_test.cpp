@@ -242,7 +242,7 @@ class FaultInjectionFullDevice : public ::testing::Test {
     mountPoint = dir / "full";
     std::filesystem::create_directory(mountPoint);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+      GTEST_SKIP() << "mounting a tmpfs needs root (allowed to mount): " << std::strerror(errno);
     mounted = true;
     writeFile(mountPoint / "kelb.in", kWrapInput);
     std::ofstream filler(mountPoint / "filler", std::ios::binary);

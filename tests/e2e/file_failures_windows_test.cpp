@@ -41,7 +41,7 @@ class HeldFile {
     if (pid_ == 0) {
       ::dup2(toHolder[0], 0);
       ::dup2(fromHolder[1], 1);
-      const std::string holder = probePath("hold_file");
+      const std::string holder = probePath("probe_hold_file");
       ::execlp(KELB_EXE_LAUNCHER, KELB_EXE_LAUNCHER, holder.c_str(), file.c_str(), access, nullptr);
       ::_exit(127);
     }
@@ -142,11 +142,13 @@ TEST_P(FileFailures, ReportTheFailedStepAndLeaveKelbOutAsItMustBe) {
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.err, "");
   expectFailureReport(run.out, failure.kindLine, failure.site);
+  // clang-format off
   switch (failure.output) {
     case Output::Absent:    EXPECT_FALSE(fs::exists(dir / "kelb.out")); break;
     case Output::Prior:     EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT); break;
     case Output::Directory: EXPECT_TRUE(fs::is_directory(dir / "kelb.out")); break;
   }
+  // clang-format on
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsErrors, FileFailures, ::testing::ValuesIn(fileFailures),
@@ -160,6 +162,10 @@ TEST(ReadOnlyOutput, IsNotReplacedAndGivesAccessDenied) {
   const passwd* user = ::getpwnam("nobody");
   if (::geteuid() == 0 && (prefix == nullptr || user == nullptr))
     GTEST_SKIP() << "as root this needs the user nobody and KELB_UNPRIVILEGED_WINEPREFIX";
+  struct stat prefixStatus {};
+  if (::geteuid() == 0 && (::stat(prefix, &prefixStatus) != 0 || prefixStatus.st_uid != user->pw_uid))
+    GTEST_SKIP() << "as root this needs a Wine prefix of nobody's at " << prefix
+                 << ", which nobody cannot reach here (the build tree is closed to others)";
   TempDir dir;
   writeFile(dir / "kelb.in", EXAMPLE_INPUT);
   writeFile(dir / "kelb.out", PRIOR_OUTPUT);

@@ -58,27 +58,32 @@ TEST(WindowsImage, HoldsTheWindowsBackendOnly) {
 
 // The i386 Windows stack is only 4-byte aligned, and GCC for Windows does not
 // realign it for 32-byte locals: an aligned AVX access to a stack slot would
-// fault on half of the calls. The AVX2 kernels may touch the stack only with
-// unaligned moves.
-TEST(WindowsImage, Avx2KernelsUseNoAlignedStackAccess) {
-  // Every kernel function of the AVX2 file: kelb::applyItem...Avx2(...).
-  std::vector<std::string> kernels;
-  std::istringstream symbols(toolOutput(KELB_BINUTILS_PREFIX "nm", {"--defined-only", KELB_BINARY}));
-  for (std::string address, type, name; symbols >> address >> type >> name;)
-    if (name.find("kelb") != std::string::npos && name.find("applyItem") != std::string::npos &&
-        name.find("Avx2") != std::string::npos)
-      kernels.push_back(name);
-  ASSERT_GE(kernels.size(), 2u) << "no AVX2 kernels in kelb.exe";
-  for (const std::string& kernel : kernels) {
-    const std::string code = toolOutput(KELB_BINUTILS_PREFIX "objdump",
-                                        {"-d", "--no-show-raw-insn", "--disassemble=" + kernel, KELB_BINARY});
-    ASSERT_NE(code.find("ymm"), std::string::npos) << kernel << " holds no AVX code";
-    std::istringstream lines(code);
-    for (std::string line; std::getline(lines, line);) {
-      const bool aligned = line.find("vmovdqa") != std::string::npos || line.find("vmovaps") != std::string::npos ||
-                           line.find("vmovapd") != std::string::npos;
-      const bool onStack = line.find("(%esp") != std::string::npos || line.find("(%ebp") != std::string::npos;
-      EXPECT_FALSE(aligned && onStack) << kernel << ": " << line;
+// fault on half of the calls (on most calls for a 64-byte one). The AVX2 and
+// AVX-512 kernels may touch the stack only with unaligned moves.
+TEST(WindowsImage, VectorKernelsUseNoAlignedStackAccess) {
+  struct Isa {
+    const char* suffix;     // kelb::applyItem...Avx2(...)
+    const char* registers;  // what its code must hold
+  };
+  for (const Isa& isa : {Isa{"Avx2", "ymm"}, Isa{"Avx512", "zmm"}}) {
+    std::vector<std::string> kernels;
+    std::istringstream symbols(toolOutput(KELB_BINUTILS_PREFIX "nm", {"--defined-only", KELB_BINARY}));
+    for (std::string address, type, name; symbols >> address >> type >> name;)
+      if (name.find("kelb") != std::string::npos && name.find("applyItem") != std::string::npos &&
+          name.find(std::string(isa.suffix) + "E") != std::string::npos)
+        kernels.push_back(name);
+    ASSERT_EQ(kernels.size(), 4u) << "the " << isa.suffix << " kernels in kelb.exe";
+    for (const std::string& kernel : kernels) {
+      const std::string code = toolOutput(KELB_BINUTILS_PREFIX "objdump",
+                                          {"-d", "--no-show-raw-insn", "--disassemble=" + kernel, KELB_BINARY});
+      ASSERT_NE(code.find(isa.registers), std::string::npos) << kernel << " holds no " << isa.registers << " code";
+      std::istringstream lines(code);
+      for (std::string line; std::getline(lines, line);) {
+        const bool aligned = line.find("vmovdqa") != std::string::npos || line.find("vmovaps") != std::string::npos ||
+                             line.find("vmovapd") != std::string::npos;
+        const bool onStack = line.find("(%esp") != std::string::npos || line.find("(%ebp") != std::string::npos;
+        EXPECT_FALSE(aligned && onStack) << kernel << ": " << line;
+      }
     }
   }
 }

@@ -62,7 +62,7 @@ TEST(WindowsProcessSettings, TheProcessRunsAsTheInvokerWithNoErrorDialogs) {
 // from outside and from inside the running program.
 TEST(WindowsProcessSettings, OnlyKelbExesManifestAsksForTheInvokersRunLevel) {
   EXPECT_EQ(probeValues({"manifest", windowsPath(KELB_BINARY)})["run level"], RUN_LEVEL_AS_INVOKER);
-  EXPECT_EQ(probeValues({"manifest", windowsPath(probePath("hold_file"))})["run level"], "0");
+  EXPECT_EQ(probeValues({"manifest", windowsPath(probePath("probe_hold_file"))})["run level"], "0");
   EXPECT_EQ(probeValues({"process"}, "probe_process_settings_bare")["run level"], "0");
 }
 

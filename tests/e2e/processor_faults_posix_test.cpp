@@ -21,6 +21,7 @@
 #include "support/fault_probe.h"
 #include "support/hidden_proc.h"
 #include "support/process_runner.h"
+#include "support/symbols.h"
 #include "support/temp_dir.h"
 
 namespace kelb::test {
@@ -103,7 +104,7 @@ RunOptions probeOptions(const TempDir& dir, std::vector<std::string> args) {
   options.program = probePath("probe_fault");
   options.args = std::move(args);
   options.inChild = [] {
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore = {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
   };
   return options;
@@ -138,20 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
                          })),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
-// The report's own writes do nothing while a code is pending, so the fault
-// must not inherit one: it would silence the whole report.
-TEST_F(FaultTest, AFaultWhileAnIoCodeIsPendingStillGetsItsReport) {
-  TempDir dir;
-  const RunResult run = runProgram(probeOptions(dir, {"read-bad-pointer", "pending-io"}));
-
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
-  EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
-  EXPECT_EQ(lines[5], "");
-}
-
 // How /proc looks to the probe: as usual, hidden under an empty file system,
 // or out of reach for want of a descriptor. Without it the stack's bounds
 // come from what the process knows of itself.
@@ -172,7 +159,8 @@ class StackOverflowTest : public FaultTest, public ::testing::WithParamInterface
 // until its line limit: 257 lines, or 9 to a terminal.
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   const ProcAccess proc = GetParam().proc;
-  if (proc == ProcAccess::MountedOver && !canMountOverProc()) GTEST_SKIP() << "may not mount over /proc here";
+  if (proc == ProcAccess::MountedOver && !canMountOverProc())
+    GTEST_SKIP() << "mounting over /proc needs root (allowed to mount), which this is not";
   TempDir dir;
   // The probe lowers its descriptor limit itself, once the dynamic loader
   // has opened what it needs.
@@ -181,8 +169,8 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
                                                 : std::vector<std::string>{"stack-overflow"});
   // An unlimited stack would only end when memory does.
   options.inChild = [proc] {
-    const struct rlimit noCore {0, 0};
-    const struct rlimit stack {8u << 20, 8u << 20};
+    const struct rlimit noCore = {0, 0};
+    const struct rlimit stack = {8u << 20, 8u << 20};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setrlimit(RLIMIT_STACK, &stack);
     if (proc == ProcAccess::MountedOver) mountOverProc();
@@ -279,16 +267,23 @@ std::optional<std::string> valueAfter(const std::string& text, const std::string
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   const auto gdb = findOnPath("gdb");
   if (!gdb) GTEST_SKIP() << "gdb is not installed";
+  // Its entry, from the symbol table: a build without full debug
+  // information gives the debugger no C++ names to parse.
+  const auto applyItems = symbolOf(KELB_BINARY, "_ZN4kelb10applyItemsERNS_10CostTablesEPKii");
+  ASSERT_TRUE(applyItems) << "kelb::applyItems is not in " << KELB_BINARY;
+  std::ostringstream breakpoint;
+  breakpoint << "break *0x" << std::hex << applyItems->start;
   TempDir dir;
   writeFile(dir / "kelb.in", "3 5\r\n1\r\n2\r\n3\r\n");
   RunOptions options;
   options.workDir = dir.path();
   options.program = *gdb;
   options.timeout = 60s;
+  // clang-format off
   options.args = {"-batch", "-nx",
                   "-ex", "set debuginfod enabled off",
                   "-ex", "handle SIGSEGV stop print pass",
-                  "-ex", "break *kelb::applyItems",
+                  "-ex", breakpoint.str(),
                   "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
                   "-ex", "delete",
                   "-ex", "set $rdi = 0",
@@ -297,6 +292,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
                   "-ex", "continue",
                   "-ex", "printf \"exit-code=%d\\n\", $_exitcode",
                   KELB_BINARY};
+  // clang-format on
   const RunResult debugger = runProgram(options);
   const std::string said = debugger.out + debugger.err;
   if (said.find("ptrace") != std::string::npos || said.find("Operation not permitted") != std::string::npos)

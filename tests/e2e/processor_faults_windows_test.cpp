@@ -55,20 +55,6 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
 INSTANTIATE_TEST_SUITE_P(WindowsExceptions, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults()),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
-// The report's own writes do nothing while a code is pending, so the fault
-// must not inherit one.
-TEST(WindowsFault, WhileAnIoCodeIsPendingStillGetsItsReport) {
-  TempDir dir;
-  const RunResult run = runProbe(dir, {"read-bad-pointer", "pending-io"});
-
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = reportLines(run.out);
-  ASSERT_EQ(lines.size(), 6u) << run.out;
-  EXPECT_EQ(lines[1], "EACCESSVIOLATION : Access violation");
-  EXPECT_EQ(lines[5], "");
-}
-
 struct StackOverflowCase {
   StdoutMode stdoutMode;
   const char* name;

@@ -45,7 +45,8 @@ class ScarceStart : public ::testing::TestWithParam<ScarceStartCase> {};
 TEST_P(ScarceStart, ReportsTheFailureWithTheDriversFrameLine) {
   const ScarceStartCase& scarce = GetParam();
   if (!plainBuild) GTEST_SKIP() << "the sanitizer needs /proc and descriptors at start";
-  if (scarce.mounts && !canMountOverProc()) GTEST_SKIP() << "may not mount over /proc here";
+  if (scarce.mounts && !canMountOverProc())
+    GTEST_SKIP() << "mounting over /proc needs root (allowed to mount), which this is not";
   TempDir dir;
   if (scarce.input != nullptr) writeFile(dir / "kelb.in", scarce.input);
   RunOptions options;

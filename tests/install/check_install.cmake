@@ -1,11 +1,12 @@
 # Installs the build into a fresh prefix and checks that the program, its
 # manual page and its documents land where users look for them; runs the
 # installed kelb on the cases the manual page describes; renders the page when
-# man is there, fails on any warning it prints, and runs the page's own awk,
-# sed and printf recipes as printed.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -P check_install.cmake
+# man is there, fails on any warning it prints, checks that it names this
+# build's contact for defects, and runs the page's own printf, od, iconv, awk
+# and sed recipes and its many-job forms as printed.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -P check_install.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR PREFIX MAN_PAGE)
+foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
@@ -24,6 +25,11 @@ foreach(installed bin/kelb share/man/man1/kelb.1.gz share/doc/kelb/copyright sha
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+# The lintian override belongs to the .deb alone.
+file(GLOB_RECURSE strays RELATIVE "${PREFIX}" "${PREFIX}/share/lintian/*")
+if(strays)
+  message(FATAL_ERROR "installed by hand, though only the package needs them: ${strays}")
+endif()
 find_program(GZIP gzip REQUIRED)
 execute_process(COMMAND "${GZIP}" -dc "${installed_page}" OUTPUT_VARIABLE unpacked RESULT_VARIABLE result)
 file(READ "${MAN_PAGE}" source_page)
@@ -96,13 +102,24 @@ expect_run("a token ends after 255 bytes" "1 5\r\n${zeros}2\r\n" "" "1\r\n0\r\n"
 expect_run("the two parts of a long token" "${zeros}1\r\n9\r\n4\r\n" "" "0\r\n0\r\n")
 expect_run("a byte-order mark" "${byte_order_mark}${example}" "" "fails: EINOUTERROR : Invalid input")
 expect_run("Ctrl-Z belongs to a token" "3 5\r\n2\r\n1${ctrl_z}\r\n3\r\n" "" "fails: EINOUTERROR : Invalid input")
-file(REMOVE_RECURSE "${PREFIX}")
+
+# The worked example in UTF-16 with its mark, as printf writes it (a CMake
+# string holds no NUL): kelb reads bytes, so its first line is invalid.
+set(utf16_example "'\\377\\3763\\000 \\0005\\000\\r\\000\\n\\0002\\000\\r\\000\\n\\0001\\000\\r\\000\\n\\0003\\000\\r\\000\\n\\000'")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+execute_process(COMMAND sh -c "printf ${utf16_example} > kelb.in && ${kelb}" WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE report)
+if(NOT status EQUAL 217 OR NOT report MATCHES "^An unhandled exception occurred at 0x[0-9A-F]+ :\r?\nEINOUTERROR : Invalid input")
+  message(FATAL_ERROR "UTF-16 kelb.in: expected exit 217 with Invalid input, got exit ${status}, report:\n${report}")
+endif()
 
 find_program(MAN man)
 find_program(GROFF groff)
 find_program(COL col)
 if(NOT MAN OR NOT GROFF OR NOT COL)
   message(STATUS "man, groff or col not found: the page's rendering and recipes not checked")
+  file(REMOVE_RECURSE "${PREFIX}")
   return()
 endif()
 execute_process(COMMAND "${MAN}" --warnings -l "${MAN_PAGE}"
@@ -133,6 +150,18 @@ page_command("printf '3 5[^']*' > kelb\\.in" write_example)
 page_command("awk 'BEGIN { RS[^']*re = [^']*' kelb\\.in" find_line)
 page_command("awk 'BEGIN { RS[^']*n\\+\\+[^']*' kelb\\.in" count_items)
 page_command("sed -i '1s/[^']*' kelb\\.in" remove_mark)
+page_command("od -An -tx1 -N4 kelb\\.in" first_bytes)
+page_command("iconv -f UTF-16 [^\n]*" convert_utf16)
+page_command("find jobs -name kelb\\.in -execdir [^\n]*\n[^\n]*> status\\.txt" jobs_in_turn)
+page_command("find jobs -name kelb\\.in -printf [^\n]*\n[^\n]*\n[^\n]*> status\\.txt" jobs_at_once)
+# Where a defect goes: this build's contact, which copies from the page as it
+# is (its hyphens ASCII ones).
+file(READ "${CONTACT_FILE}" contact)
+string(STRIP "${contact}" contact)
+string(FIND "${page}" "${contact}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the manual page does not name ${contact} for defects")
+endif()
 
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
@@ -148,4 +177,51 @@ run_in_work("${find_line}" "1: ${byte_order_mark}4 9\n4: 1.5\n7: %102 x\n")
 run_in_work("${count_items}" "6\n")
 run_in_work("${remove_mark}" "")
 run_in_work("${find_line}" "4: 1.5\n7: %102 x\n")
+
+# The first bytes of UTF-16, and its conversion to the worked example.
+run_in_work("printf ${utf16_example} > kelb.in" "")
+run_in_work("${first_bytes}" " ff fe 33 00\n")
+run_in_work("${convert_utf16}" "")
+read_bytes("${work}/kelb.in" converted)
+if(NOT converted STREQUAL example)
+  message(FATAL_ERROR "the page's iconv makes \"${converted}\" of UTF-16, not the worked example")
+endif()
+
+# Many jobs, in turn and at once: every directory below jobs that holds a
+# kelb.in gets its report.txt and its line in status.txt, and one without is
+# left alone.
+function(prepare_jobs)
+  file(REMOVE_RECURSE "${work}")
+  file(WRITE "${work}/jobs/monday/kelb.in" "${example}")
+  file(WRITE "${work}/jobs/week/tuesday/kelb.in" "3 5\r\n2\r\n1\r\n")
+  file(WRITE "${work}/jobs/wednesday/notes.txt" "no job here\n")
+endfunction()
+function(expect_jobs command listed_monday listed_tuesday)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${PREFIX}/bin:/usr/bin:/bin" sh -c "${command}"
+                  WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ERROR_VARIABLE errors)
+  file(STRINGS "${work}/status.txt" lines)
+  list(SORT lines)
+  set(expected "0 ${listed_monday}" "217 ${listed_tuesday}")
+  if(NOT status EQUAL 0 OR NOT errors STREQUAL "" OR NOT lines STREQUAL expected)
+    message(FATAL_ERROR "${command}\nexpected status.txt \"${expected}\", got status ${status}:\n${lines}\n${errors}")
+  endif()
+  read_bytes("${work}/jobs/monday/report.txt" report)
+  read_bytes("${work}/jobs/monday/kelb.out" answer)
+  if(NOT report STREQUAL "" OR NOT answer STREQUAL "2\r\n3\r\n")
+    message(FATAL_ERROR "${command}\nmonday's report.txt is \"${report}\" and kelb.out \"${answer}\"")
+  endif()
+  read_bytes("${work}/jobs/week/tuesday/report.txt" report)
+  if(NOT report MATCHES "^An unhandled exception occurred at 0x[0-9A-F]+ :\r\nEINOUTERROR : Invalid input\r\n")
+    message(FATAL_ERROR "${command}\ntuesday's report.txt is \"${report}\"")
+  endif()
+  if(EXISTS "${work}/jobs/wednesday/report.txt")
+    message(FATAL_ERROR "${command}\nran kelb in a directory without kelb.in")
+  endif()
+endfunction()
+prepare_jobs()
+file(REAL_PATH "${work}" real_work)
+expect_jobs("${jobs_in_turn}" "${real_work}/jobs/monday" "${real_work}/jobs/week/tuesday")
+prepare_jobs()
+expect_jobs("${jobs_at_once}" "jobs/monday" "jobs/week/tuesday")
 file(REMOVE_RECURSE "${work}")
+file(REMOVE_RECURSE "${PREFIX}")

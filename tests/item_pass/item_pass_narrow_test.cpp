@@ -17,7 +17,6 @@
 #include "driver/item_pass/item_pass_kernels.h"
 #include "driver/item_pass/item_pass_targets.h"
 #include "driver/item_pass/item_pass_targets_testing.h"
-#include "driver/item_pass/item_pass_testing.h"
 #include "item_pass_target_fixture.h"
 
 namespace kelb {
@@ -42,8 +41,10 @@ Wide widened(const std::uint16_t* entries, std::size_t count) { return Wide(entr
 
 // Entries that find faults in a saturating kernel: both ends of the 16-bit
 // range, the starting cost and its neighbours, small ones.
+// clang-format off
 constexpr std::int32_t NARROW_EDGES[] = {0, 1, 2, UNREACHED_COST - 1, UNREACHED_COST, UNREACHED_COST + 1,
                                          NARROW_CEILING - 2, NARROW_CEILING - 1, NARROW_CEILING};
+// clang-format on
 
 std::uint16_t drawEntry(std::mt19937& random) {
   switch (random() % 3) {

@@ -1,6 +1,7 @@
-// Tests run once per item-pass kernel this processor supports, each with
-// that kernel forced for applyItem, applyItemPair, the narrow kernels and
-// applyItems, and the best one restored after.
+// Tests run once per item-pass kernel built in, each with that kernel forced
+// for applyItem, applyItemPair, the narrow kernels and applyItems, and the
+// best one restored after. A kernel this processor (or its operating system)
+// cannot run is skipped, saying so.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,19 +15,22 @@ namespace kelb {
 
 class ForcedItemPassTarget : public testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override { ASSERT_TRUE(forceItemPassTarget(GetParam())); }
+  void SetUp() override {
+    if (!forceItemPassTarget(GetParam()))
+      GTEST_SKIP() << "the " << GetParam() << " kernel: this processor or its operating system lacks its instructions";
+  }
   void TearDown() override { forceItemPassTarget(supportedItemPassTargets().front().name); }
 };
 
-inline std::vector<std::string> supportedItemPassTargetNames() {
+inline std::vector<std::string> builtInItemPassTargetNames() {
   std::vector<std::string> names;
-  for (const auto& target : supportedItemPassTargets()) names.emplace_back(target.name);
+  for (const std::string_view name : itemPassTargetNames()) names.emplace_back(name);
   return names;
 }
 
 }  // namespace kelb
 
-// Instantiates the suite once per supported kernel, named after it.
-#define KELB_FOR_EACH_ITEM_PASS_TARGET(suite)                                                          \
-  INSTANTIATE_TEST_SUITE_P(Supported, suite, testing::ValuesIn(::kelb::supportedItemPassTargetNames()), \
+// Instantiates the suite once per kernel built in, named after it.
+#define KELB_FOR_EACH_ITEM_PASS_TARGET(suite)                                                         \
+  INSTANTIATE_TEST_SUITE_P(Kernel, suite, testing::ValuesIn(::kelb::builtInItemPassTargetNames()), \
                            [](const auto& info) { return info.param; })

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,10 +30,12 @@ struct Tables {
 
 // Values that find faults in a kernel: both ends of the 32-bit range, where
 // sums wrap around, neighbours of the starting cost, small and negative ones.
+// clang-format off
 constexpr std::int32_t EDGE_VALUES[] = {
     0, 1, -1, 2, -2, UNREACHED_COST - 1, UNREACHED_COST, UNREACHED_COST + 1, -UNREACHED_COST,
     INT32_MAX, INT32_MAX - 1, INT32_MIN, INT32_MIN + 1, INT32_MAX / 2, INT32_MIN / 2,
 };
+// clang-format on
 
 std::int32_t drawValue(std::mt19937& random) {
   switch (random() % 3) {
@@ -131,6 +135,37 @@ TEST_P(EachKernel, MatchesThePlainPassOverWholeItemSequences) {
     applyInPairs(actual, values);
     EXPECT_EQ(actual.cost, expected.cost) << itemCount << " items";
     EXPECT_EQ(actual.best, expected.best) << itemCount << " items";
+  }
+}
+
+// The kernels place their blocks by costTable's own address: tables at each
+// offset from a 64-byte boundary, the driver's own (0) among them, with pair
+// starts that put the lowest blocks at every position above entry 0.
+TEST_P(EachKernel, MatchesThePlainPassAtEveryTableAlignment) {
+  constexpr std::size_t OFFSETS = TABLE_ALIGNMENT / sizeof(std::int32_t);
+  struct alignas(TABLE_ALIGNMENT) Storage {
+    std::int32_t entries[SLOTS + OFFSETS];
+  };
+  auto costStorage = std::make_unique<Storage>();
+  auto bestStorage = std::make_unique<Storage>();
+  std::mt19937 random(64);
+  for (std::size_t offset = 0; offset < OFFSETS; ++offset) {
+    for (const std::int32_t j : {63, 64, 65, 66, 79, 80, 95, 96, 97, 1000, 1001, TABLE_LAST_INDEX - 1}) {
+      const Tables before = randomTables(random);
+      const std::int32_t first = drawValue(random);
+      const std::int32_t second = drawValue(random);
+      Tables expected = before;
+      applyItemReference(expected.cost.data(), expected.best.data(), j, first);
+      applyItemReference(expected.cost.data(), expected.best.data(), j + 1, second);
+      std::int32_t* cost = costStorage->entries + offset;
+      std::int32_t* best = bestStorage->entries + offset;
+      std::copy(before.cost.begin(), before.cost.end(), cost);
+      std::copy(before.best.begin(), before.best.end(), best);
+      applyItemPair(cost, best, j, first, second);
+      const std::string what = "offset " + std::to_string(offset) + ", pair from j " + std::to_string(j);
+      ASSERT_TRUE(std::equal(expected.cost.begin(), expected.cost.end(), cost)) << what;
+      ASSERT_TRUE(std::equal(expected.best.begin(), expected.best.end(), best)) << what;
+    }
   }
 }
 

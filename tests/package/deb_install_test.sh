@@ -2,10 +2,11 @@
 # Checks the .deb that `cmake --workflow --preset release` makes, as a user
 # meets it: lintian finds no error or warning, `apt-get install` takes it,
 # kelb runs from PATH on the shipped example, man finds the page, whose
-# addresses are those of the installed kelb, and
-# `apt-get purge` takes everything away again. Needs root and lintian. The
-# package is purged on every exit, so a second run starts from the same state
-# (a kelb package installed by other means is purged too).
+# addresses are those of the installed kelb and whose REPORTING DEFECTS names
+# the package's Maintainer, and `apt-get purge` takes everything away again.
+# Needs root and lintian. The package is purged on every exit, so a second
+# run starts from the same state (a kelb package installed by other means is
+# purged too).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${KELB_RELEASE_BUILD:-build-release}
@@ -47,6 +48,13 @@ report=$(cd "$work/empty" && kelb | tr -d '\r') && fail "kelb without kelb.in en
 [ "$(echo "$report" | sed -n '4s/^  0x//p')" = "$(listed frame)" ] || fail "the page lists $(listed frame) for line 4: $report"
 warnings=$(man --warnings kelb 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man kelb warns: $warnings"
+# Where a defect goes is one setting: the package's Maintainer is the
+# copyright file's Upstream-Contact and the address the manual names.
+maintainer=$(dpkg-query -W -f='${Maintainer}' kelb)
+grep -qxF "Upstream-Contact: $maintainer" /usr/share/doc/kelb/copyright ||
+  fail "the copyright file's Upstream-Contact is not the Maintainer, $maintainer"
+MANWIDTH=200 man kelb 2>/dev/null | sed -n '/^REPORTING DEFECTS/,/^SEE ALSO/p' | grep -qF "$maintainer" ||
+  fail "the manual's REPORTING DEFECTS does not name the Maintainer, $maintainer"
 
 removePackage
 [ ! -e /usr/bin/kelb ] && [ ! -e "$page" ] && [ ! -e /usr/share/doc/kelb ] || fail "files left after apt-get purge kelb"

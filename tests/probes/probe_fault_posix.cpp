@@ -20,7 +20,7 @@ void writeWholeFile(const char* name, const char* text) {
 
 bool prepareProcess(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[2], "no-descriptor-free") == 0) {
-    const struct rlimit standardOnly {3, 3};
+    const struct rlimit standardOnly = {3, 3};
     return ::setrlimit(RLIMIT_NOFILE, &standardOnly) == 0;
   }
   return true;

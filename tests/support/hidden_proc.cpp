@@ -31,7 +31,7 @@ void mountOverProc() {
 }
 
 void leaveNoDescriptorFree() {
-  const struct rlimit limit {3, 3};
+  const struct rlimit limit = {3, 3};
   if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
 }
 

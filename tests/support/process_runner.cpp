@@ -17,6 +17,7 @@
 namespace kelb::test {
 
 const char* stdoutModeName(StdoutMode mode) {
+  // clang-format off
   switch (mode) {
     case StdoutMode::Pipe:       return "Pipe";
     case StdoutMode::Closed:     return "Closed";
@@ -25,6 +26,7 @@ const char* stdoutModeName(StdoutMode mode) {
     case StdoutMode::Terminal:   return "Terminal";
     case StdoutMode::ReaderGone: return "ReaderGone";
   }
+  // clang-format on
   return "?";
 }
 
@@ -133,7 +135,7 @@ RunResult runProgram(const RunOptions& options) {
     if (::dup2(errPipe[1], 2) < 0) childFailed("stderr pipe");
     std::signal(SIGPIPE, SIG_DFL);
     if (options.fileSizeLimit) {
-      const struct rlimit limit {*options.fileSizeLimit, *options.fileSizeLimit};
+      const struct rlimit limit = {*options.fileSizeLimit, *options.fileSizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) childFailed("setrlimit");
     }
     if (options.inChild) options.inChild();

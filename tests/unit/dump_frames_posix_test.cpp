@@ -40,7 +40,7 @@ class Terminal {
   std::string drain() const {
     std::string bytes;
     char chunk[4096];
-    struct pollfd ready {master_, POLLIN, 0};
+    struct pollfd ready = {master_, POLLIN, 0};
     while (::poll(&ready, 1, 100) > 0) {
       const ssize_t n = ::read(master_, chunk, sizeof chunk);
       if (n <= 0) break;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "failure/report_format.h"
-#include "failure/report_format_testing.h"
 #include "platform/stack_bounds.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"

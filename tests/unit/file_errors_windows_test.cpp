@@ -73,7 +73,7 @@ TEST_P(OpenFailures, GiveWindowsOwnErrorAndItsCode) {
                             failure.writing ? platform::file_disposition::CREATE_OR_TRUNCATE
                                             : platform::file_disposition::EXISTING_ONLY,
                             platform::file_attribute::NORMAL);
-  EXPECT_EQ(handle, platform::INVALID_HANDLE);
+  EXPECT_EQ(handle, platform::handle_value::INVALID);
   EXPECT_EQ(platform::GetLastError(), failure.windowsError);
 
   TextChannel channel;
@@ -100,7 +100,7 @@ TEST_F(WindowsChannel, AFileHeldWithoutSharingGivesASharingViolation) {
   const std::string name = (dir.path() / "kelb.in").string();
   EXPECT_EQ(platform::CreateFileA(name.c_str(), platform::file_access::READ, 0, true,
                                   platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL),
-            platform::INVALID_HANDLE);
+            platform::handle_value::INVALID);
   EXPECT_EQ(platform::GetLastError(), platform::windows_error::SHARING_VIOLATION);
 
   TextChannel channel;

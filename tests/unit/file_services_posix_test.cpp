@@ -39,14 +39,14 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
       {"open", [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EINTR)}});
          const Handle handle = t.openForReading();
-         EXPECT_NE(handle, INVALID_HANDLE);
+         EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          return open.calls();
        }},
       {"flock", [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, INVALID_HANDLE);
+         EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          return flock.calls();
        }},
@@ -54,7 +54,7 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
          writeFile(t.dir / "out", "older output");  // only a file with bytes is cut
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, INVALID_HANDLE);
+         EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          EXPECT_EQ(readFile(t.dir / "out"), "");
          return ftruncate.calls();
@@ -130,11 +130,38 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EIO)}});
          return t.createForWriting();
        }, windows_error::WRITE_FAULT},
+      {"fcntl: close-on-exec refused", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::fcntl> fcntl({{1, failWith(EBADF)}});
+         return CreateFileA((t.dir / "in").string().c_str(), file_access::READ, 0, false,
+                            file_disposition::EXISTING_ONLY, file_attribute::NORMAL);
+       }, windows_error::INVALID_HANDLE},
+      {"fcntl: no room above the standard descriptors", [](FileServices& t) {
+         // With standard input closed the open lands on 0 and must move.
+         const int input = ::dup(STDIN_FILENO);
+         ::close(STDIN_FILENO);
+         InjectedCalls<&SystemCalls::fcntl> fcntl({{1, failWith(EINVAL)}});
+         const Handle handle = t.openForReading();
+         EXPECT_EQ(::fcntl(STDIN_FILENO, F_GETFD), -1) << "descriptor 0 kept";
+         ::dup2(input, STDIN_FILENO);
+         ::close(input);
+         return handle;
+       }, windows_error::TOO_MANY_OPEN_FILES},
+      // A missing file is FILE_NOT_FOUND only when its directory is there.
+      {"stat of the missing file's directory", [](FileServices& t) {
+         InjectedCalls<&SystemCalls::stat> stat({{1, failWith(ENOENT)}});
+         return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY);
+       }, windows_error::PATH_NOT_FOUND},
+      // A link into a missing directory is PATH_NOT_FOUND once it is read.
+      {"readlink of a dangling link", [](FileServices& t) {
+         fs::create_symlink("gone/in", t.dir / "dangling");
+         InjectedCalls<&SystemCalls::readlink> readlink({{1, failWith(EIO)}});
+         return t.create("dangling", file_access::READ, file_disposition::EXISTING_ONLY);
+       }, windows_error::FILE_NOT_FOUND},
   };
   const int freeBefore = lowestFreeDescriptor();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(row.open(*this), INVALID_HANDLE);
+    EXPECT_EQ(row.open(*this), handle_value::INVALID);
     EXPECT_EQ(GetLastError(), row.error);
     EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
     EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";

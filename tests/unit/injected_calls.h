@@ -82,10 +82,13 @@ class InjectedCalls<Entry, Result(Args...)> {
   }
 
   // A read or a write takes its byte count third on either backend.
+  // The formatter takes the requires clause's && for a reference.
+  // clang-format off
   template <typename Target, typename Buffer, typename Count, typename... Rest>
   static Result shortened(std::size_t atMost, Target target, Buffer buffer, Count bytes, Rest... rest)
     requires(std::is_pointer_v<Buffer> && std::is_integral_v<Count>)
   {
+    // clang-format on
     return entry().original(target, buffer, static_cast<Count>(std::min<std::size_t>(bytes, atMost)), rest...);
   }
   template <typename... Others>

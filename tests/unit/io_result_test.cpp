@@ -33,6 +33,7 @@ TEST_F(MapOsError, DeviceErrorsMoveUpAndSharingViolationIsAccessDenied) {
 }
 
 TEST_F(MapOsError, KeepsEveryOtherNumberInItsLow16Bits) {
+  // clang-format off
   const std::pair<std::uint32_t, std::uint16_t> cases[] = {
       {2, 2},         {3, 3},          {5, 5},         {18, 18},       {33, 33},       {53, 53},
       {109, 109},     {112, 112},      {206, 206},     {232, 232},     {65535, 65535},
@@ -41,6 +42,7 @@ TEST_F(MapOsError, KeepsEveryOtherNumberInItsLow16Bits) {
       // fall on 19 or 32 is not a device error or a sharing violation.
       {65536 + 19, 19}, {65536 + 32, 32},
   };
+  // clang-format on
   for (const auto& [error, code] : cases) EXPECT_EQ(mapped(error), code) << error;
 }
 

@@ -38,6 +38,7 @@ using test::InjectedCalls;
 using test::SystemCalls;
 
 TEST(WindowsErrorFromErrno, FollowsTheTableForEveryCall) {
+  // clang-format off
   const std::pair<int, platform::DWORD> table[] = {
       {ENOENT, 2},        {ENOTDIR, 3}, {EACCES, 5},  {EPERM, 5},  {EISDIR, 5},  {EWOULDBLOCK, 32},
       {EBUSY, 32},        {ETXTBSY, 32}, {EMFILE, 4}, {ENFILE, 4}, {EBADF, 6},   {EROFS, 19},
@@ -46,6 +47,7 @@ TEST(WindowsErrorFromErrno, FollowsTheTableForEveryCall) {
       // Anything else is a general failure.
       {EINVAL, 31},       {ENXIO, 31},  {EOVERFLOW, 31}, {0, 31},
   };
+  // clang-format on
   for (const OsCall call : {OsCall::Open, OsCall::Read, OsCall::Write, OsCall::Other})
     for (const auto& [error, windows] : table)
       EXPECT_EQ(platform::windowsErrorFromErrno(error, call), windows)

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "textio/integer_reader.h"
-#include "textio/integer_reader_testing.h"
 
 namespace kelb {
 namespace {
@@ -29,6 +28,7 @@ void expectConversions(const std::vector<Conversion>& cases) {
 
 constexpr std::nullopt_t fails = std::nullopt;
 
+// clang-format off
 TEST(ParseIntegerToken, ConvertsEveryKindOfToken) {
   expectConversions({
       {"0", 0}, {"-0", 0}, {"$0", 0}, {"$000", 0}, {"%0", 0}, {"&0", 0},
@@ -91,6 +91,7 @@ TEST(ParseIntegerToken, TakesOnlyDigitsOfItsBase) {
       {std::string(254, '0') + "7", 7}, {"-$" + std::string(252, '0') + "1", -1},
   });
 }
+// clang-format on
 
 }  // namespace
 }  // namespace kelb

@@ -40,6 +40,21 @@ inline void PrintTo(const StreamCase& streamCase, std::ostream* out) { *out << s
 inline std::string spaces(std::size_t n) { return std::string(n, ' '); }
 inline std::string zeros(std::size_t n) { return std::string(n, '0'); }
 
+// count item lines of values of one to five digits, each followed by the
+// line end: the buffer's fills end at every place of a line in turn, inside
+// a token, right after it, between CR and LF.
+inline StreamCase itemLines(const char* name, const std::string& lineEnd, int count) {
+  StreamCase lines{name, "", {}};
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t value = i * 7919 % 100000 / (i % 5 == 0 ? 1000 : 1);
+    lines.bytes += std::to_string(value) + lineEnd;
+    lines.steps.push_back(read(value));
+    lines.steps.push_back(skip());
+  }
+  lines.steps.push_back(endOfData());
+  return lines;
+}
+
 inline const std::vector<StreamCase>& streamCases() {
   static const std::vector<StreamCase> cases = {
       {"TextAfterAValueIsDiscardedBySkipLine", "3 10\n5 x\r\n7\n",
@@ -64,6 +79,14 @@ inline const std::vector<StreamCase>& streamCases() {
       {"CtrlZAndNulAreData", std::string("5 \x1A\n\0\n8", 7), {read(5), skip(), skip(), read(8)}},
       {"CtrlZAndNulAreTokenBytes", std::string("\x1A 12\x1A 4\0 6", 10),
        {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(6)}},
+      {"NineDigitsAndMore", "123456789 0123456789 2147483647\t2147483648\n-000000001 7",
+       {read(123456789), read(123456789), read(2147483647), read(0, run_error::INVALID_INPUT), read(-1), read(7)}},
+      {"DigitsThenATokenByte", "12x 34$ 56\x1A 7", {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT),
+                                                    read(0, run_error::INVALID_INPUT), read(7)}},
+      itemLines("ItemLinesEndedByCrLf", "\r\n", 300),
+      itemLines("ItemLinesEndedByLf", "\n", 300),
+      itemLines("ItemLinesEndedByLoneCr", "\r", 300),
+      itemLines("ItemLinesEndedByBlanksAndCrLf", " \t\r\n", 300),
       {"OnlyFourSeparators", "\t-4\t+6 \r\n1\x0B" "2 \x0C", {read(-4), read(6), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT)}},
   };
   return cases;

@@ -69,7 +69,7 @@ TEST_F(ChannelTest, FailedImplicitCloseEndsClosedWithoutANewOpen) {
   openRead(channel);
   EXPECT_EQ(ioResult(), run_error::DISK_FULL);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
+  EXPECT_EQ(channel.handle, platform::handle_value::INVALID);
   ::close(static_cast<int>(device));
 }
 

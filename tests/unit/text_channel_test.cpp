@@ -41,8 +41,8 @@ class ChannelStates : public ChannelTest {
   void enter(Start start) {
     clearIoResult();
     if (channel.mode == ChannelMode::Input || channel.mode == ChannelMode::Output) closeChannel(channel);
-    if (dropped != platform::INVALID_HANDLE) platform::CloseHandle(dropped);
-    dropped = platform::INVALID_HANDLE;
+    if (dropped != platform::handle_value::INVALID) platform::CloseHandle(dropped);
+    dropped = platform::handle_value::INVALID;
     writeFile(file, "42\r\n");
     if (start == Start::Unassigned) {
       channel.~TextChannel();
@@ -75,7 +75,7 @@ class ChannelStates : public ChannelTest {
 
   std::string file;
   std::int32_t readValue = -1;
-  platform::Handle dropped = platform::INVALID_HANDLE;
+  platform::Handle dropped = platform::handle_value::INVALID;
 };
 
 TEST_F(ChannelStates, EveryOperationMovesTheModeAsTheTableSays) {
@@ -299,7 +299,7 @@ TEST_F(ChannelTest, FailedOpenGivesTheCodeOfItsErrorAndLeavesTheChannelClosed) {
   }
   EXPECT_EQ(ioResult(), 150) << "the write-protect error, moved up among the device errors";
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
+  EXPECT_EQ(channel.handle, platform::handle_value::INVALID);
   EXPECT_EQ(readFile(dir / "kelb.out"), "older output");
 }
 
@@ -323,7 +323,7 @@ TEST_F(ChannelTest, FailedCloseOfTheHandleIsNotLookedAt) {
   }
   EXPECT_EQ(ioResult(), 0);
   EXPECT_EQ(channel.mode, ChannelMode::Closed);
-  EXPECT_EQ(channel.handle, platform::INVALID_HANDLE);
+  EXPECT_EQ(channel.handle, platform::handle_value::INVALID);
   platform::CloseHandle(handle);
   EXPECT_EQ(readFile(dir / "kelb.out"), "5");
 }

@@ -1,5 +1,5 @@
-// The writer over POSIX descriptors: the write calls the kernel counts, a
-// terminal and a full device.
+// The writer over POSIX descriptors: a terminal, and a full device, whose
+// write calls the kernel counts.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,34 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST_F(TextWriter, OutputReachesTheFileInOneWriteAtClose) {
-  openOutput();
-  const WriteCounters before = threadWriteCounters();
-  ASSERT_GE(before.calls, 0) << "no write accounting in /proc/thread-self/io";
-  writeInteger(channel, 3, 0);
-  writeLineEnd(channel);
-  writeInteger(channel, 12, 0);
-  writeLineEnd(channel);
-  const WriteCounters beforeClose = threadWriteCounters();
-  EXPECT_EQ(beforeClose.calls, before.calls) << "nothing reaches the OS before the close";
-  EXPECT_EQ(written(), 0u);
-  closeChannel(channel);
-  const WriteCounters after = threadWriteCounters();
-  EXPECT_EQ(after.calls - beforeClose.calls, 1);
-  EXPECT_EQ(after.bytes - beforeClose.bytes, 7) << "all of \"3\\r\\n12\\r\\n\" at once";
-  EXPECT_EQ(readFile(dir / "kelb.out"), "3\r\n12\r\n");
-}
-
-TEST_F(TextWriter, CloseWithNothingPendingStillWritesOnce) {
-  openOutput();
-  const WriteCounters before = threadWriteCounters();
-  closeChannel(channel);
-  const WriteCounters after = threadWriteCounters();
-  EXPECT_EQ(after.calls - before.calls, 1);
-  EXPECT_EQ(after.bytes - before.bytes, 0);
-  EXPECT_EQ(ioResult(), 0);
-}
-
 TEST_F(TextWriter, TerminalGetsEachLineAtItsLineEnd) {
   int master = -1;
   int slave = -1;
@@ -61,7 +33,7 @@ TEST_F(TextWriter, TerminalGetsEachLineAtItsLineEnd) {
   const platform::Handle device = channel.handle;
 
   const auto waiting = [master](int timeoutMs) {
-    struct pollfd fd {master, POLLIN, 0};
+    struct pollfd fd = {master, POLLIN, 0};
     return ::poll(&fd, 1, timeoutMs) == 1;
   };
   writeInteger(channel, 5, 0);

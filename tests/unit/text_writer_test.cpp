@@ -5,6 +5,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "unit/injected_calls.h"
@@ -12,6 +13,13 @@
 
 namespace kelb::test {
 namespace {
+
+TEST(FormatDecimal, GivesPlainDecimalText) {
+  const std::pair<std::int32_t, std::string_view> cases[] = {
+      {0, "0"}, {7, "7"}, {-1, "-1"}, {1000, "1000"}, {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(formatDecimal(value).view(), text) << value;
+}
 
 TEST_F(TextWriter, TwoLineOutputHasItsExactBytes) {
   openOutput();

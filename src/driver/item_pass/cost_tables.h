@@ -17,9 +17,10 @@ inline constexpr std::int32_t UNREACHED_COST = 50001;
 inline constexpr std::int32_t NARROW_CEILING = 65535;
 inline constexpr std::int32_t NARROW_VALUE_BOUND = INT32_MAX - (UNREACHED_COST + TABLE_LAST_INDEX);
 
-// The narrow kernels work on whole aligned blocks of 16 entries, the top one
-// holding entry j; the narrow tables are rounded up to whole blocks.
-inline constexpr std::int32_t NARROW_BLOCK = 16;
+// The narrow kernels work on whole aligned blocks of up to 32 entries (16 for
+// AVX2, 32 for AVX-512), the top one holding entry j; the narrow tables are
+// rounded up to whole blocks of the widest.
+inline constexpr std::int32_t NARROW_BLOCK = 32;
 inline constexpr std::size_t NARROW_TABLE_SLOTS = (TABLE_LAST_INDEX / NARROW_BLOCK + 1) * NARROW_BLOCK;
 inline constexpr std::size_t TABLE_ALIGNMENT = 64;
 

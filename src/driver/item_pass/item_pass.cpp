@@ -1,10 +1,7 @@
 #include "driver/item_pass/item_pass.h"
 
-#include <algorithm>
-
 #include "driver/item_pass/item_pass_kernels.h"
 #include "driver/item_pass/item_pass_targets.h"
-#include "driver/item_pass/item_pass_testing.h"
 
 // The reference must stay one entry at a time even where the optimiser could
 // vectorise it.
@@ -61,10 +58,27 @@ void applyItemPairHead(std::int32_t* costTable, std::int32_t* bestTable, std::in
   }
 }
 
+namespace {
+
+// Whole runs of this many entries with a fixed inner count, which the
+// optimiser turns into vector code even at its cheapest setting (-O2).
+constexpr std::int32_t RUN = 8;
+
+// A value in 0 to NARROW_VALUE_BOUND as an unsigned comparison: negative
+// values wrap far above the bound.
+std::uint32_t outsideNarrowBound(std::int32_t value) {
+  return static_cast<std::uint32_t>(value) > static_cast<std::uint32_t>(NARROW_VALUE_BOUND) ? 1 : 0;
+}
+
+}  // namespace
+
 bool fitsNarrowPass(const std::int32_t* values, std::int32_t itemCount) {
-  bool fits = true;  // no early exit, so the loop vectorises
-  for (std::int32_t j = 0; j < itemCount; ++j) fits &= values[j] >= 0 && values[j] <= NARROW_VALUE_BOUND;
-  return fits;
+  std::uint32_t outside = 0;  // no early exit, so the loop vectorises
+  std::int32_t j = 0;
+  for (; j + RUN <= itemCount; j += RUN)
+    for (std::int32_t k = 0; k < RUN; ++k) outside |= outsideNarrowBound(values[j + k]);
+  for (; j < itemCount; ++j) outside |= outsideNarrowBound(values[j]);
+  return outside == 0;
 }
 
 namespace {
@@ -82,7 +96,11 @@ void applyInPairs(Entry* cost, Entry* best, const std::int32_t* values, std::int
                   void (*apply)(Entry*, Entry*, std::int32_t, Value),
                   void (*applyPair)(Entry*, Entry*, std::int32_t, Value, Value), Value (*entryValue)(std::int32_t)) {
   cost[0] = best[0] = 0;
-  for (std::int32_t i = 1; i <= itemCount; ++i) cost[i] = best[i] = static_cast<Entry>(UNREACHED_COST);
+  const auto unreached = static_cast<Entry>(UNREACHED_COST);
+  std::int32_t i = 1;
+  for (; i + RUN <= itemCount + 1; i += RUN)
+    for (std::int32_t k = 0; k < RUN; ++k) cost[i + k] = best[i + k] = unreached;
+  for (; i <= itemCount; ++i) cost[i] = best[i] = unreached;
   std::int32_t j = 1;
   for (; j < itemCount; j += 2) applyPair(cost, best, j, entryValue(values[j - 1]), entryValue(values[j]));
   if (j == itemCount) apply(cost, best, j, entryValue(values[j - 1]));
@@ -95,7 +113,10 @@ void applyItems(CostTables& tables, const std::int32_t* values, std::int32_t ite
   if (fitsNarrowPass(values, itemCount)) {
     applyInPairs(tables.narrowCost, tables.narrowBest, values, itemCount, target.applyNarrow, target.applyNarrowPair,
                  clampedValue);
-    std::copy_n(tables.narrowBest, itemCount + 1, tables.best);
+    std::int32_t i = 0;
+    for (; i + RUN <= itemCount + 1; i += RUN)
+      for (std::int32_t k = 0; k < RUN; ++k) tables.best[i + k] = tables.narrowBest[i + k];
+    for (; i <= itemCount; ++i) tables.best[i] = tables.narrowBest[i];
     return;
   }
   applyInPairs(tables.cost, tables.best, values, itemCount, target.apply, target.applyPair, sameValue);

@@ -42,4 +42,8 @@ struct CostTables {
 // clamping would change those results, so they take the 32-bit pass.
 void applyItems(CostTables& tables, const std::int32_t* values, std::int32_t itemCount);
 
+// True when every one of the itemCount values lies in 0 to
+// NARROW_VALUE_BOUND: applyItems then takes the narrow pass.
+bool fitsNarrowPass(const std::int32_t* values, std::int32_t itemCount);
+
 }  // namespace kelb

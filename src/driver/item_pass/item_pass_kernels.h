@@ -28,6 +28,15 @@
 // the first item's entries of the block below before it stores and hands them
 // on.
 //
+// The AVX-512 kernels walk as the AVX2 ones do, 16 entries of 32 bits or 32
+// of 16 bits a block, every narrow block on its own 64-byte boundary (one
+// cache line). They read each block of costTable once, with aligned loads,
+// and hand it down in registers: entry i - 1 of each lane comes from the block
+// and the one below by one shift across the register (32-bit) or by a join of
+// the two and one shift within each 128-bit half (16-bit). The 32-bit pair
+// kernel finishes block 0 itself on tables aligned as the driver's are;
+// lanes to leave alone are opmask lanes.
+//
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
 // for every caller.
@@ -42,10 +51,15 @@ namespace kelb {
 void applyItemSse2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
+void applyItemAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+
 void applyItemPairSse2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                        std::int32_t secondValue);
 void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                        std::int32_t secondValue);
+
+void applyItemPairAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                         std::int32_t secondValue);
 
 void applyItemNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
 void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
@@ -53,6 +67,11 @@ void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable,
                              std::uint16_t firstValue, std::uint16_t secondValue);
 void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                              std::uint16_t firstValue, std::uint16_t secondValue);
+
+void applyItemNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                           std::uint16_t itemValue);
+void applyItemPairNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                               std::uint16_t firstValue, std::uint16_t secondValue);
 
 // The plain downward pass, one entry at a time, kept scalar: what the kernels
 // are checked and measured against, and what they leave the entries below

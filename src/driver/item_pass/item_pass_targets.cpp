@@ -3,7 +3,8 @@
 #include <iterator>
 
 #include "driver/item_pass/item_pass_kernels.h"
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_targets_state.h"
+#include "driver/item_pass/processor_features.h"
 
 namespace kelb {
 namespace {
@@ -18,13 +19,25 @@ bool hasAvx2() {
   // Also false when the operating system does not save the AVX registers.
   return __builtin_cpu_supports("avx2");
 }
+// Asked of the processor and XCR0 directly: the run-time library's own check
+// of AVX-512 differs between compilers and their versions.
+bool hasAvx512bw() { return avx512bwUsable(readProcessorReport()); }
 bool always() { return true; }
 
 // Best first.
 constexpr Candidate CANDIDATES[] = {
+    {{"avx512", applyItemAvx512, applyItemPairAvx512, applyItemNarrowAvx512, applyItemPairNarrowAvx512}, hasAvx512bw},
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
+static_assert(std::size(CANDIDATES) == item_pass_targets_state::BUILT_IN_TARGET_COUNT);
+
+constexpr item_pass_targets_state::TargetNames candidateNames() {
+  item_pass_targets_state::TargetNames names{};
+  std::size_t i = 0;
+  for (const Candidate& candidate : CANDIDATES) names[i++] = candidate.target.name;
+  return names;
+}
 
 // Filled on the first call. A plain flag rather than a function-local static:
 // the program has one thread, and a guarded static would pull in the C++
@@ -35,10 +48,12 @@ constinit ItemPassTarget supportedTargets[std::size(CANDIDATES)] = {};
 std::size_t supportedCount = 0;
 bool processorChecked = false;
 
-// Null until the first pass or a forced choice.
-const ItemPassTarget* activeTarget = nullptr;
+using item_pass_targets_state::activeTarget;
 
 }  // namespace
+
+constinit const ItemPassTarget* item_pass_targets_state::activeTarget = nullptr;
+constinit const item_pass_targets_state::TargetNames item_pass_targets_state::builtInTargetNames = candidateNames();
 
 const ItemPassTarget& activeItemPassTarget() {
   if (activeTarget == nullptr) activeTarget = &supportedItemPassTargets().front();
@@ -52,15 +67,6 @@ std::span<const ItemPassTarget> supportedItemPassTargets() {
     processorChecked = true;
   }
   return {supportedTargets, supportedCount};
-}
-
-bool forceItemPassTarget(std::string_view name) {
-  for (const ItemPassTarget& target : supportedItemPassTargets()) {
-    if (target.name != name) continue;
-    activeTarget = &target;
-    return true;
-  }
-  return false;
 }
 
 }  // namespace kelb

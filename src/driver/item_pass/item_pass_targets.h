@@ -1,10 +1,11 @@
 // The item-pass kernels this processor can run, and which one applyItems
 // uses. The processor is checked once, on the first call, and the best
-// supported kernel kept (tests and benchmarks list the kernels and force each,
-// through item_pass_targets_testing.h).
+// supported kernel kept (tests and benchmarks list the kernels and force each
+// in turn, through item_pass_targets_testing.h).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace kelb {
@@ -41,12 +42,15 @@ using NarrowItemPairPassFunction = void (*)(std::uint16_t* costTable, std::uint1
                                             std::uint16_t firstValue, std::uint16_t secondValue);
 
 struct ItemPassTarget {
-  std::string_view name;  // "avx2", "sse2"
+  std::string_view name;  // "avx512", "avx2", "sse2"
   ItemPassFunction apply;
   ItemPairPassFunction applyPair;
   NarrowItemPassFunction applyNarrow;
   NarrowItemPairPassFunction applyNarrowPair;
 };
+
+// The kernels this processor supports, best first.
+std::span<const ItemPassTarget> supportedItemPassTargets();
 
 // The kernel applyItems uses: the best this processor supports, unless a
 // test or benchmark forced another.

@@ -10,8 +10,8 @@
 
 namespace kelb {
 
-// The kernels this processor supports, best first.
-std::span<const ItemPassTarget> supportedItemPassTargets();
+// The names of every kernel built in, supported here or not, best first.
+std::span<const std::string_view> itemPassTargetNames();
 
 // Makes applyItems, and the calls below, use the named kernel from now on;
 // false, and nothing changed, when this processor does not support it or

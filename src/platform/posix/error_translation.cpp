@@ -7,6 +7,7 @@
 namespace kelb::platform {
 
 DWORD windowsErrorFromErrno(int error, OsCall call) {
+  // clang-format off
   switch (error) {
     case ENOENT:       return windows_error::FILE_NOT_FOUND;
     case ENOTDIR:      return windows_error::PATH_NOT_FOUND;
@@ -29,6 +30,7 @@ DWORD windowsErrorFromErrno(int error, OsCall call) {
     case ELOOP:        return windows_error::CANT_RESOLVE_FILENAME;
     default:           return windows_error::GEN_FAILURE;
   }
+  // clang-format on
 }
 
 }  // namespace kelb::platform

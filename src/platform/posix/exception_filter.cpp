@@ -7,9 +7,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/posix/main_thread.h"
 #include "platform/posix/signal_context.h"
 #include "platform/posix/signal_translation.h"
+#include "platform/posix/stack_bounds.h"
 #include "platform/stack_bounds.h"
 #include "platform/windows_exceptions.h"
 

@@ -34,7 +34,7 @@ bool directoryExists(const char* path) {
   std::memcpy(directory, path, length);
   directory[length] = '\0';
   struct stat info {};
-  return ::stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+  return systemCalls.stat.current(directory, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Windows reports a missing directory on the path as its own error. For a
@@ -47,7 +47,7 @@ DWORD missingEntryError(const char* path) {
   for (int links = 0; links <= MAX_LINKS_FOLLOWED; ++links) {
     if (!directoryExists(resolved)) return windows_error::PATH_NOT_FOUND;
     char target[PATH_MAX];
-    const ssize_t length = ::readlink(resolved, target, sizeof target - 1);
+    const ssize_t length = systemCalls.readlink.current(resolved, target, sizeof target - 1);
     if (length < 0) return windows_error::FILE_NOT_FOUND;
     target[length] = '\0';
     // A relative target starts from the link's own directory.
@@ -84,10 +84,11 @@ void closeQuietly(int fd) {
 // standard output can land in a file the program opened.
 int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
   if (fd > STDERR_FILENO) {
-    if (!inheritHandle) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
+    if (inheritHandle || systemCalls.fcntl.current(fd, F_SETFD, FD_CLOEXEC) == 0) return fd;
+    closeQuietly(fd);
+    return -1;
   }
-  const int moved = ::fcntl(fd, inheritHandle ? F_DUPFD : F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int moved = systemCalls.fcntl.current(fd, inheritHandle ? F_DUPFD : F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   // EINVAL: the descriptor limit leaves no room above 2, a shortage of
   // descriptors like any other.
   if (moved < 0 && errno == EINVAL) errno = EMFILE;
@@ -134,7 +135,7 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
   const std::size_t length = std::strlen(fileName);
   if (length >= sizeof path) {
     fail(windows_error::FILENAME_EXCED_RANGE);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   for (std::size_t i = 0; i <= length; ++i) path[i] = fileName[i] == '\\' ? '/' : fileName[i];
 
@@ -146,36 +147,36 @@ Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
       fail(missingEntryError(path));
     else
       failWithErrno(errno, OsCall::Open);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   fd = moveAboveStandardDescriptors(fd, inheritHandle);
   if (fd < 0) {
     failWithErrno(errno, OsCall::Open);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
 
   struct stat info {};
   if (systemCalls.fstat.current(fd, &info) != 0) {
     failWithErrno(errno, OsCall::Open);
     closeQuietly(fd);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   if (S_ISDIR(info.st_mode) || (!created && truncating && isReadOnly(info))) {
     fail(windows_error::ACCESS_DENIED);
     systemCalls.close.current(fd);
-    return INVALID_HANDLE;
+    return handle_value::INVALID;
   }
   if (S_ISREG(info.st_mode)) {
     if (shareMode == 0 && !lockExclusively(fd)) {
       failWithErrno(errno, OsCall::Open);
       closeQuietly(fd);
-      return INVALID_HANDLE;
+      return handle_value::INVALID;
     }
     if (truncating && !created && info.st_size != 0 &&
         retryingInterrupted([&] { return systemCalls.ftruncate.current(fd, 0); }) != 0) {
       failWithErrno(errno, OsCall::Write);
       closeQuietly(fd);
-      return INVALID_HANDLE;
+      return handle_value::INVALID;
     }
   }
   return fd;
@@ -221,12 +222,14 @@ DWORD GetFileType(Handle handle) {
 }
 
 Handle GetStdHandle(DWORD stdHandle) {
+  // clang-format off
   switch (stdHandle) {
     case std_handle::INPUT:        return STDIN_FILENO;
     case std_handle::OUTPUT:       return STDOUT_FILENO;
     case std_handle::ERROR_OUTPUT: return STDERR_FILENO;
-    default:                       return INVALID_HANDLE;
+    default:                       return handle_value::INVALID;
   }
+  // clang-format on
 }
 
 DWORD GetLastError() { return lastError; }

@@ -16,6 +16,7 @@ DWORD segmentationFault(int signalCode, bool inStackGuard) {
 }
 
 DWORD arithmeticFault(int signalCode) {
+  // clang-format off
   switch (signalCode) {
     case FPE_INTDIV: return windows_exception::INT_DIVIDE_BY_ZERO;
     case FPE_INTOVF: return windows_exception::INT_OVERFLOW;
@@ -27,6 +28,7 @@ DWORD arithmeticFault(int signalCode) {
     case FPE_FLTSUB: return windows_exception::ARRAY_BOUNDS_EXCEEDED;
     default:         return 0;
   }
+  // clang-format on
 }
 
 DWORD illegalInstruction(int signalCode) {
@@ -41,6 +43,7 @@ DWORD trap(int signalCode) {
 
 DWORD exceptionCodeFromSignal(int signal, int signalCode, bool inStackGuard) {
   if (signalCode <= 0) return 0;
+  // clang-format off
   switch (signal) {
     case SIGSEGV: return segmentationFault(signalCode, inStackGuard);
     case SIGFPE:  return arithmeticFault(signalCode);
@@ -49,6 +52,7 @@ DWORD exceptionCodeFromSignal(int signal, int signalCode, bool inStackGuard) {
     case SIGTRAP: return trap(signalCode);
     default:      return 0;
   }
+  // clang-format on
 }
 
 bool inStackGuard(std::uintptr_t faultAddress, const StackBounds& stack, std::uintptr_t pageSize) {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/posix/main_stack_bounds.h"
-#include "platform/posix/main_thread.h"
+#include "platform/posix/stack_bounds.h"
 
 namespace kelb::platform {
 namespace {

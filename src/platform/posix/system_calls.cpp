@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelb::platform {
 namespace {
 
-// open takes its mode through "...", which a table entry cannot hold.
+// open and fcntl take their last argument through "...", which a table entry
+// cannot hold.
 int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int controlDescriptor(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
 
 }  // namespace
 
@@ -20,6 +23,9 @@ SystemCalls systemCalls = {
     {"fstat", ::fstat, ::fstat},
     {"flock", ::flock, ::flock},
     {"ftruncate", ::ftruncate, ::ftruncate},
+    {"stat", ::stat, ::stat},
+    {"readlink", ::readlink, ::readlink},
+    {"fcntl", controlDescriptor, controlDescriptor},
 };
 
 }  // namespace kelb::platform

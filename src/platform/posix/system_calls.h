@@ -1,5 +1,5 @@
 // The system calls that the POSIX file services make, each through one entry
-// of a table (platform/system_call.h), so that a test can make one exact call
+// of a table (platform/system_call_entry.h), so that a test can make one exact call
 // fail, be interrupted or come back short.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "platform/system_call.h"
+#include "platform/system_call_entry.h"
 
 namespace kelb::platform {
 
@@ -19,6 +19,9 @@ struct SystemCalls {
   SystemCall<int(int fd, struct stat* info)> fstat;
   SystemCall<int(int fd, int operation)> flock;
   SystemCall<int(int fd, off_t length)> ftruncate;
+  SystemCall<int(const char* path, struct stat* info)> stat;
+  SystemCall<ssize_t(const char* path, char* buffer, std::size_t size)> readlink;
+  SystemCall<int(int fd, int command, int argument)> fcntl;
 };
 
 extern SystemCalls systemCalls;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/context.h"
-#include "platform/windows/stack_segment.h"
+#include "platform/windows/stack_bounds.h"
 
 namespace kelb::platform {
 namespace {

@@ -38,6 +38,7 @@ DWORD getLastError() { return ::GetLastError(); }
 
 }  // namespace
 
+// clang-format off
 SystemCalls systemCalls = {
     {"CreateFileA", createFile, createFile},
     {"ReadFile", readFile, readFile},
@@ -47,5 +48,6 @@ SystemCalls systemCalls = {
     {"GetStdHandle", getStdHandle, getStdHandle},
     {"GetLastError", getLastError, getLastError},
 };
+// clang-format on
 
 }  // namespace kelb::platform

@@ -1,11 +1,11 @@
 // The kernel32 calls that the Windows file services make, each through one
-// entry of a table (platform/system_call.h), so that a test can make one
+// entry of a table (platform/system_call_entry.h), so that a test can make one
 // exact call fail or come back short. The entries take kernel32's arguments
 // in the layer's own types (a HANDLE is a void*, a BOOL an int), so that this
 // header needs no windows.h; the defaults pass them on to kernel32.
 #pragma once
 
-#include "platform/system_call.h"
+#include "platform/system_call_entry.h"
 #include "platform/windows_types.h"
 
 namespace kelb::platform {

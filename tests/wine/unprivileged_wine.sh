@@ -2,8 +2,8 @@
 # start | stop: the Wine prefix and server of the user nobody, for the test
 # that needs a user whom the read-only attribute stops (Wine maps it to the
 # Unix write bits, which root ignores). Does nothing unless run as root with
-# KELB_UNPRIVILEGED_WINEPREFIX set (the windows test preset sets it); without
-# it the read-only test skips.
+# KELB_UNPRIVILEGED_WINEPREFIX set (the windows test preset sets it, inside
+# the build tree); without it the read-only test skips.
 set -eu
 prefix=${KELB_UNPRIVILEGED_WINEPREFIX:-}
 [ -n "$prefix" ] && [ "$(id -u)" = 0 ] || exit 0
@@ -12,10 +12,16 @@ asNobody() {
 }
 case "$1" in
   start)
-    # The folders above it, named after the build directory, only need to
-    # be passable.
+    # The prefix lives in the build tree, which nobody must be able to pass
+    # through (a tree under /root, say, is closed to others); the read-only
+    # test skips, saying why, where no prefix of nobody's is there.
     (umask 022 && mkdir -p "$prefix")
     chown nobody:nogroup "$prefix"
+    if ! asNobody test -w "$prefix"; then
+      rmdir "$prefix" 2>/dev/null || chown root: "$prefix"
+      echo "the user nobody cannot reach $prefix: the read-only test will skip" >&2
+      exit 0
+    fi
     # The server lives on: it must not hold the test's output open.
     asNobody wineserver -k 2>/dev/null || true
     asNobody wineserver -p </dev/null >/dev/null 2>&1

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "failure/report_format.h"
-#include "failure/report_format_testing.h"
 #include "unit/frame_dump_file.h"
 
 namespace kelb {

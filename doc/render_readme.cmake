@@ -1,0 +1,36 @@
+# Writes the zip's README.txt from doc/README-windows.txt, once the manual
+# page of the same build is written: its example report is one that this very
+# kelb.exe gives (a kelb.in whose first line is bad), with the addresses of
+# the first-line check and of line 4 as the page lists them. CR LF line ends.
+#   cmake -DSOURCE=README-windows.txt -DPAGE=kelb.1 -DPROJECT_VERSION=...
+#         -DCONTACT_FILE=contact.txt -DREADME=README.txt -P render_readme.cmake
+cmake_policy(VERSION 3.25)
+foreach(variable SOURCE PAGE PROJECT_VERSION CONTACT_FILE README)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+
+file(READ "${PAGE}" page)
+# A row of the page's address list: '.\" check NAME', '.TP', '.B 0xADDRESS'.
+function(listed_address variable check)
+  if(NOT page MATCHES "\n\\.\\\\\" check ${check}\n\\.TP\n\\.B 0x([0-9A-F]+)\n")
+    message(FATAL_ERROR "${PAGE} lists no address for the check ${check}")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+listed_address(first_line_address first-line)
+listed_address(frame_address frame)
+file(READ "${CONTACT_FILE}" contact)
+string(STRIP "${contact}" contact)
+
+file(READ "${SOURCE}" text)
+string(REPLACE "@FIRST_LINE_ADDRESS@" "${first_line_address}" text "${text}")
+string(REPLACE "@FRAME_ADDRESS@" "${frame_address}" text "${text}")
+string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" text "${text}")
+string(REPLACE "@KELB_PACKAGE_CONTACT@" "${contact}" text "${text}")
+if(text MATCHES "@[A-Z_]+@")
+  message(FATAL_ERROR "${SOURCE}: ${CMAKE_MATCH_0} is not filled in")
+endif()
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${README}" "${text}")

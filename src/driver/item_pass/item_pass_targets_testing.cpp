@@ -1,0 +1,18 @@
+#include "driver/item_pass/item_pass_targets_testing.h"
+
+#include "driver/item_pass/item_pass_targets_state.h"
+
+namespace kelb {
+
+std::span<const std::string_view> itemPassTargetNames() { return item_pass_targets_state::builtInTargetNames; }
+
+bool forceItemPassTarget(std::string_view name) {
+  for (const ItemPassTarget& target : supportedItemPassTargets()) {
+    if (target.name != name) continue;
+    item_pass_targets_state::activeTarget = &target;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kelb

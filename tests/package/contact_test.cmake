@@ -1,0 +1,63 @@
+# Where users report a defect is one configure setting, KELB_PACKAGE_CONTACT.
+# Configures the tree three times: a release with the placeholder contact
+# warns in the configure output, naming the setting; an ordinary build with
+# it does not; and a release with a contact of its own does not, while its
+# .deb's Maintainer, its copyright file's Upstream-Contact and Source, and
+# the contact the manuals and README.txt are written with all name it.
+#   cmake -DSOURCE_DIR=... -DWORK=... -DGENERATOR=... -DCXX=... -DASM=...
+#         -P contact_test.cmake
+cmake_policy(VERSION 3.25)
+foreach(variable SOURCE_DIR WORK GENERATOR CXX ASM)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+set(warning "KELB_PACKAGE_CONTACT is still the placeholder")
+
+# The configure output of a build without tests, in a fresh folder.
+function(configure name output)
+  set(folder "${WORK}/${name}")
+  file(REMOVE_RECURSE "${folder}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${folder}" -G "${GENERATOR}"
+                          "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_ASM_COMPILER=${ASM}" -DKELB_BUILD_TESTS=OFF ${ARGN}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "configuring ${name} failed (${result}):\n${out}${err}")
+  endif()
+  set(${output} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+configure(placeholder-release output -DKELB_RELEASE=ON)
+if(NOT output MATCHES "CMake Warning[^\n]*\n+ *${warning}")
+  message(FATAL_ERROR "a release with the placeholder contact configures without the warning:\n${output}")
+endif()
+
+configure(placeholder-build output)
+string(FIND "${output}" "${warning}" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "a build that is no release warns about the contact:\n${output}")
+endif()
+
+set(contact "Ada Example-Maintainer <ada.maintainer@kelb.test>")
+configure(named-release output -DKELB_RELEASE=ON "-DKELB_PACKAGE_CONTACT=${contact}")
+string(FIND "${output}" "${warning}" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "a release with the contact ${contact} warns:\n${output}")
+endif()
+set(folder "${WORK}/named-release")
+file(STRINGS "${folder}/doc/copyright" copyright)
+foreach(field "Upstream-Contact: ${contact}" "Source: from its maintainers, ${contact}")
+  if(NOT field IN_LIST copyright)
+    message(FATAL_ERROR "the copyright file has no line \"${field}\":\n${copyright}")
+  endif()
+endforeach()
+file(READ "${folder}/CPackConfig.cmake" cpack)
+string(FIND "${cpack}" "set(CPACK_PACKAGE_CONTACT \"${contact}\")" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the .deb's Maintainer is not ${contact}")
+endif()
+file(READ "${folder}/doc/package_contact.txt" written)
+if(NOT written STREQUAL "${contact}\n")
+  message(FATAL_ERROR "the manuals and README.txt are written with \"${written}\", not ${contact}")
+endif()
+file(REMOVE_RECURSE "${WORK}")

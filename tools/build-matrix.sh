@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# kelb built as its users build it, each build running the tests that read the
+# built kelb and its manual page (the end-to-end tests, among them the address
+# test, and the install check: ctest's label built-kelb):
+#   release       Release, Unix Makefiles, g++
+#   minsizerel    MinSizeRel, Ninja, clang++
+#   distribution  None with a distribution's hardening flags and no -g
+#   source        the source archive (`cpack --preset source`), unpacked and
+#                 built outside git, no build type given
+#   user          RelWithDebInfo as the user nobody, in a folder whose path
+#                 holds a space
+# The builds run side by side in a scratch folder that is removed at the end.
+# Warnings are errors, as in every build CI makes. Needs root (for the user
+# cell), ninja, clang++ and GoogleTest. Names the cells that failed and ends
+# with status 1 when one did; KELB_MATRIX_KEEP=1 keeps the scratch folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+work=$(mktemp -d /tmp/kelb-matrix.XXXXXX)
+[ "${KELB_MATRIX_KEEP:-}" = 1 ] || trap 'rm -rf "$work"' EXIT
+# Each cell gets its share of the cores, one at least.
+cells=5
+jobs=$(( $(nproc) / cells ))
+[ "$jobs" -ge 1 ] || jobs=1
+
+# Debian's `dpkg-buildflags` with DEB_BUILD_MAINT_OPTIONS=hardening=+all (its
+# CPPFLAGS appended to CXXFLAGS, as its tools do for CMake) without -g, and
+# what Fedora and Ubuntu add.
+distributionFlags="-O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2"
+distributionFlags+=" -fcf-protection -fstack-clash-protection"
+distributionLinkerFlags="-Wl,-z,relro -Wl,-z,now"
+
+# cell NAME SOURCE BUILD CONFIGURE-ARGUMENTS...: configures, builds what the
+# tests need and runs them, all output to NAME.log. The environment comes
+# from the caller.
+cell() {
+  local name=$1 from=$2 build=$3
+  shift 3
+  {
+    cmake -S "$from" -B "$build" -DKELB_WERROR=ON "$@" &&
+      cmake --build "$build" --parallel "$jobs" --target kelb_e2e_tests kelb_doc_kelb.1 kelb_doc_changelog &&
+      ctest --test-dir "$build" --label-regex '^built-kelb$' --no-tests=error --output-on-failure --parallel "$jobs"
+  } >"$work/$name.log" 2>&1
+}
+
+# The source archive, made from this tree (which must be clean, as it is in
+# CI) and unpacked where no git repository lies above it.
+cmake -S "$source" -B "$work/archive" -DKELB_BUILD_TESTS=OFF >"$work/archive.log" 2>&1
+(cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ) >>"$work/archive.log" 2>&1
+mkdir "$work/unpacked"
+tar -xzf "$work"/archive/kelb-*.tar.gz -C "$work/unpacked"
+unpacked=$(echo "$work"/unpacked/kelb-*)
+
+# The ordinary user's own clone, in a folder of theirs with a space in its path.
+user=nobody
+home="$work/an ordinary user"
+mkdir -p "$home"
+git clone --quiet "$source" "$home/kelb"
+chown -R "$user": "$home"
+chmod 755 "$work"
+touch "$work/user.log"
+chown "$user" "$work/user.log"
+runAsUser() {
+  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env HOME="$home" "$@"
+}
+export -f cell
+export work jobs
+
+started=$SECONDS
+pids=()
+names=(release minsizerel distribution source user)
+CXX=g++ cell release "$source" "$work/release" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release &
+pids+=($!)
+cell minsizerel "$source" "$work/minsizerel" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_ASM_COMPILER=clang &
+pids+=($!)
+CXX=g++ CXXFLAGS="$distributionFlags" LDFLAGS="$distributionLinkerFlags" \
+  cell distribution "$source" "$work/distribution" -DCMAKE_BUILD_TYPE=None &
+pids+=($!)
+cell source "$unpacked" "$unpacked/build" &
+pids+=($!)
+runAsUser bash -c 'cell "$@"' cell user "$home/kelb" "$home/kelb/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &
+pids+=($!)
+
+failed=()
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || failed+=("${names[$i]}")
+done
+for name in "${names[@]}"; do
+  echo "build-matrix: $name: $(grep -E 'tests passed|tests failed' "$work/$name.log" | tail -1)"
+done
+echo "build-matrix: ${#names[@]} builds in $((SECONDS - started)) s"
+if [ "${#failed[@]}" -gt 0 ]; then
+  for name in "${failed[@]}"; do
+    echo "build-matrix: FAILED $name:" >&2
+    tail -40 "$work/$name.log" >&2
+  done
+  exit 1
+fi
