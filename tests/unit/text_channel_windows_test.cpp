@@ -28,8 +28,8 @@ class PipeWriter {
     thread_ = std::thread([this, bytes = std::move(bytes), piece] {
       for (std::size_t at = 0; at < bytes.size(); at += piece) {
         DWORD written = 0;
-        if (!::WriteFile(write_, bytes.data() + at, static_cast<DWORD>(std::min(piece, bytes.size() - at)),
-                         &written, nullptr))
+        if (!::WriteFile(write_, bytes.data() + at, static_cast<DWORD>(std::min(piece, bytes.size() - at)), &written,
+                         nullptr))
           break;
         ::Sleep(0);
       }
