@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ std::string fourPartVersion(const std::string& version) {
   for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
   while (parts.size() < 4) parts.push_back("0");
   return parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3];
+}
+
+// Windows refuses to start a program whose manifest it cannot parse, and its
+// schema wants major.minor.build.revision there; the project's version may
+// have fewer parts.
+TEST(WindowsProcessSettings, KelbExesManifestGivesTheVersionResourcesFourPartVersion) {
+  const std::string version = probeValues({"manifest", windowsPath(KELB_BINARY)})["assembly version"];
+  EXPECT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
+  EXPECT_EQ(version, probeValues({"version", windowsPath(KELB_BINARY)})["fixed file version"]);
 }
 
 TEST(WindowsProcessSettings, KelbExesVersionInformationNamesTheProjectsVersion) {

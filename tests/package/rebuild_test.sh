@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Checks that a release rebuilds to the same bytes: the committed HEAD is
-# cloned into two folders of different depth, and each clone builds the .deb
-# and kelb.exe's zip (`cmake --workflow --preset release` and `--preset
-# windows`), the second one later, under another umask and time zone. The
-# packages must be equal byte for byte, first without SOURCE_DATE_EPOCH (every
-# time in them is the commit's) and then with it set (every time is its
-# value); neither clone's folder may appear in them, and each .sha256 must
-# pass `sha256sum -c`. On a difference the members of both packages are
-# compared, to name the one that differs.
+# Checks that a release rebuilds to the same bytes: the tree is cloned into
+# two folders of different depth, and each clone builds the .deb and kelb.exe's
+# zip (`cmake --workflow --preset release` and `--preset windows`), the second
+# one later, under another umask and time zone. The packages must be equal
+# byte for byte, first without SOURCE_DATE_EPOCH (every time in them is the
+# commit's) and then with it set (every time is its value); neither clone's
+# folder may appear in them, each .sha256 must pass `sha256sum -c`, and the
+# members of the .deb's ar archive have the mode 100644. On a difference the
+# members of both packages are compared, to name the one that differs. Then
+# each clone builds both packages again out of its tree, in build folders of
+# different names outside it, and those must be the same bytes too.
+#
+# The clones hold the committed HEAD; when the working tree differs from it,
+# the working tree is what is built, committed in the first clone on top of
+# HEAD (the test says so).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source=$PWD
@@ -72,6 +78,20 @@ wrongTimes() { # folder time
   done <"$1.archives"
 }
 
+# The name and mode of each member of an ar archive (a .deb): the archive's
+# 8-byte magic, then per member a 60-byte header (name at 0, mode at 40, size
+# at 48) and its bytes, padded to an even length.
+arModes() { # archive
+  local size offset=8 length
+  size=$(stat -c %s "$1")
+  while [ "$offset" -lt "$size" ]; do
+    length=$(dd if="$1" bs=1 skip=$((offset + 48)) count=10 status=none | tr -d ' ')
+    echo "$(dd if="$1" bs=1 skip="$offset" count=16 status=none | tr -d ' ')" \
+      "$(dd if="$1" bs=1 skip=$((offset + 40)) count=8 status=none | tr -d ' ')"
+    offset=$((offset + 60 + length + length % 2))
+  done
+}
+
 # The TimeDateStamp of a PE image: four bytes at 8 past the "PE\0\0" whose
 # offset is at 0x3c.
 peTime() {
@@ -91,10 +111,17 @@ allStrings() {
 }
 
 # What must hold of one clone's package, unpacked in folder: every time is
-# the one wanted, no clone's folder is in it, and its .sha256 passes.
+# the one wanted, no clone's folder is in it, its .sha256 passes, and the
+# members of a .deb have the mode the reproducible build gives them.
 checkPackage() { # label clone package folder time
-  local name wrong exe found sums
+  local name wrong exe found sums modes
   name=$(basename "$3")
+  if [[ $name == *.deb ]]; then
+    modes=$(arModes "$2/$3")
+    [ "$(wc -l <<<"$modes")" -ge 3 ] || fail "$1: $2/$3 has no three ar members: $modes"
+    wrong=$(awk '$2 != "100644"' <<<"$modes")
+    [ -z "$wrong" ] || fail "$1: members of $2/$3 not of mode 100644: $wrong"
+  fi
   wrong=$(wrongTimes "$4" "$5")
   [ -z "$wrong" ] || fail "$1: in $2/$3, not at time $5: $wrong"
   while IFS= read -r -d '' exe; do
@@ -114,31 +141,59 @@ checkPackage() { # label clone package folder time
 }
 
 # The hashes of the first clone's packages, as their .sha256 files give them.
-hashes() { # label
-  local package
-  for package in "$deb" "$zip"; do
-    echo "$1: $(cut -d ' ' -f 1 "$first/$package.sha256")  $(basename "$package")"
+hashes() { # label first-folder package...
+  local label=$1 root=$2 package
+  shift 2
+  for package in "$@"; do
+    echo "$label: $(cut -d ' ' -f 1 "$root/$package.sha256")  $(basename "$package")"
   done
 }
 
-checkRound() { # label time
-  local package name round=$work/round-$2
-  for package in "$deb" "$zip"; do
-    name=$(basename "$package")
-    unpack "$first/$package" "$round/first/$name"
-    unpack "$second/$package" "$round/second/$name"
-    if ! cmp -s "$first/$package" "$second/$package"; then
-      fail "$1: $name differs between the two clones; its members, first clone < > second:"
+# Compares and checks the packages of one round: each package is given as
+# its path in the first folder and its path in the second.
+checkRound() { # label time first-folder second-folder first-package second-package...
+  local label=$1 time=$2 one=$3 other=$4 name round
+  shift 4
+  while [ $# -ge 2 ]; do
+    name=$(basename "$1")
+    round=$work/round-$time-$(basename "$(dirname "$one/$1")")
+    unpack "$one/$1" "$round/first/$name"
+    unpack "$other/$2" "$round/second/$name"
+    if ! cmp -s "$one/$1" "$other/$2"; then
+      fail "$label: $name differs between the two builds; its members, first < > second:"
       diff <(members "$round/first/$name") <(members "$round/second/$name") >&2 &&
-        echo "every member is the same; the package's own headers differ: $(cmp "$first/$package" "$second/$package")" >&2
+        echo "every member is the same; the package's own headers differ: $(cmp "$one/$1" "$other/$2")" >&2
     fi
-    checkPackage "$1" "$first" "$package" "$round/first/$name" "$2"
-    checkPackage "$1" "$second" "$package" "$round/second/$name" "$2"
+    checkPackage "$label" "$one" "$1" "$round/first/$name" "$time"
+    checkPackage "$label" "$other" "$2" "$round/second/$name" "$time"
+    shift 2
   done
+}
+
+# Both packages again, built out of the clone's tree in a folder named by the
+# caller (the presets' build folders all lie inside the tree).
+buildOutside() { # clone folder log
+  (cmake -S "$1" -B "$2/deb-$(basename "$2")" --preset release &&
+    cmake --build "$2/deb-$(basename "$2")" &&
+    (cd "$2/deb-$(basename "$2")" && cpack -G DEB) &&
+    cmake -S "$1" -B "$2/zip-$(basename "$2")" --preset windows-release &&
+    cmake --build "$2/zip-$(basename "$2")" &&
+    (cd "$2/zip-$(basename "$2")" && cpack -G ZIP)) >"$3" 2>&1 ||
+    { tail -n 40 "$3" >&2; stop "the packages of $1 did not build in $2 (log above)"; }
 }
 
 unset SOURCE_DATE_EPOCH
 git clone --quiet "$source" "$first"
+if [ -n "$(git -C "$source" status --porcelain)" ]; then
+  echo "The working tree differs from HEAD $(git -C "$source" rev-parse --short HEAD); testing the working tree:" >&2
+  git -C "$source" status --short >&2
+  git -C "$source" diff --binary HEAD >"$work/tree.diff"
+  if [ -s "$work/tree.diff" ]; then git -C "$first" apply --index --whitespace=nowarn "$work/tree.diff"; fi
+  (cd "$source" && git ls-files -z --others --exclude-standard | xargs -0 -r cp --parents -t "$first")
+  git -C "$first" add --all
+  git -C "$first" -c user.name="rebuild test" -c user.email=rebuild-test@invalid commit --quiet --no-verify \
+    -m "The working tree on top of $(git -C "$source" rev-parse --short HEAD)"
+fi
 commitTime=$(git -C "$first" log -1 --format=%ct)
 build "$first" "$work/first-1.log"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build-release/CMakeCache.txt")
@@ -146,17 +201,27 @@ deb=build-release/kelb_${version}_amd64.deb
 zip=build-windows-release/kelb-${version}-win32.zip
 # Later, into a deeper folder, under a umask and a time zone of its own.
 sleep 2
-git clone --quiet "$source" "$second"
+git clone --quiet "$first" "$second"
 (umask 002 && TZ=JST-9 build "$second" "$work/second-1.log")
-checkRound "without SOURCE_DATE_EPOCH" "$commitTime"
-hashes "without SOURCE_DATE_EPOCH"
+checkRound "without SOURCE_DATE_EPOCH" "$commitTime" "$first" "$second" "$deb" "$deb" "$zip" "$zip"
+hashes "without SOURCE_DATE_EPOCH" "$first" "$deb" "$zip"
 
 fixedTime=1700000001
 export SOURCE_DATE_EPOCH=$fixedTime
 build "$first" "$work/first-2.log"
 (umask 002 && TZ=JST-9 build "$second" "$work/second-2.log")
-checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime"
-hashes "SOURCE_DATE_EPOCH=$fixedTime"
+checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$second" "$deb" "$deb" "$zip" "$zip"
+hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$zip"
+
+# Out of the tree, in build folders of other names and depths.
+outsideFirst=$work/outside/kelb-out
+outsideSecond=$work/elsewhere/deeper/other-build
+buildOutside "$first" "$outsideFirst" "$work/first-outside.log"
+(umask 002 && TZ=JST-9 buildOutside "$second" "$outsideSecond" "$work/second-outside.log")
+debName=$(basename "$deb")
+zipName=$(basename "$zip")
+checkRound "out of the tree, SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$outsideFirst" "$outsideSecond" \
+  "deb-kelb-out/$debName" "deb-other-build/$debName" "zip-kelb-out/$zipName" "zip-other-build/$zipName"
 
 [ "$failures" = 0 ] || stop "$failures failures"
-echo "rebuild test passed: kelb_${version}_amd64.deb and kelb-${version}-win32.zip, byte for byte from two clones"
+echo "rebuild test passed: kelb_${version}_amd64.deb and kelb-${version}-win32.zip, byte for byte from two clones, in and out of their trees"

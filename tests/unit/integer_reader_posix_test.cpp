@@ -49,7 +49,7 @@ class FifoWriter {
 };
 
 // The table's scripts again, with each fill put together from short reads.
-class ReadingAFifo : public ChannelTest, public ::testing::WithParamInterface<std::tuple<StreamCase, std::size_t>> {
+class ReadingAFifo : public ChannelTest, public ::testing::WithParamInterface<PiecesCase> {
  protected:
   static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 };
@@ -67,14 +67,9 @@ TEST_P(ReadingAFifo, GivesTheValuesAndCodesOfTheScript) {
   while (ioResult() == 0) readInteger(channel);
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<StreamCase, std::size_t>>& info) {
-  const std::size_t piece = std::get<1>(info.param);
-  return std::string(std::get<0>(info.param).name) + (piece == 1 ? "_Bytewise" : "_In" + std::to_string(piece) + "s");
-}
-
 INSTANTIATE_TEST_SUITE_P(InPieces, ReadingAFifo,
                          ::testing::Combine(::testing::ValuesIn(streamCases()), ::testing::Values(1u, 7u)),
-                         caseName);
+                         piecesCaseName);
 
 using IntegerReader = ChannelTest;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "textio/integer_reader.h"
@@ -89,6 +90,15 @@ inline const std::vector<StreamCase>& streamCases() {
       {"OnlyFourSeparators", "\t-4\t+6 \r\n1\x0B" "2 \x0C", {read(-4), read(6), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT)}},
   };
   return cases;
+}
+
+// A script delivered in pieces of so many bytes, as the pipe tests read it:
+// the case's name and _Bytewise or _In<n>s.
+using PiecesCase = std::tuple<StreamCase, std::size_t>;
+
+inline std::string piecesCaseName(const ::testing::TestParamInfo<PiecesCase>& info) {
+  const std::size_t piece = std::get<1>(info.param);
+  return std::string(std::get<0>(info.param).name) + (piece == 1 ? "_Bytewise" : "_In" + std::to_string(piece) + "s");
 }
 
 inline void runSteps(TextChannel& channel, const StreamCase& streamCase) {

@@ -1,0 +1,49 @@
+// The main of the Windows test programs: GoogleTest's, once GoogleTest's
+// thread of its own is known to be running.
+//
+// Built for Windows, GoogleTest gives each thread that first touches one of
+// its thread-locals (a SCOPED_TRACE does, and so does a failed assertion) a
+// watcher thread of its own. Under Wine, a process that ends while one of its
+// threads is still starting can die of SIGSEGV (the thread is stopped before
+// it can take a signal), so a test that passed within a few milliseconds of
+// its first SCOPED_TRACE could crash on its way out. The main thread's
+// watcher is therefore started here, before any test, and the program waits
+// until that thread has entered the program (its thread-attach call below).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// Set by each thread as it enters the program, after the system has set it
+// up. Never closed: the tests' own threads set it too.
+HANDLE threadAttached = nullptr;
+
+void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID) {
+  if (reason == DLL_THREAD_ATTACH && threadAttached != nullptr) ::SetEvent(threadAttached);
+}
+
+// Touches GoogleTest's per-thread trace stack, which starts the watcher.
+void touchThreadLocals() { SCOPED_TRACE("starting GoogleTest's watcher thread"); }
+
+}  // namespace
+
+// The loader calls every function of this section for each thread that
+// starts or ends (mingw-w64's TLS directory spans the .CRT$XL* sections).
+extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK kelbTestThreadCallback = onThreadEvent;
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  threadAttached = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (threadAttached == nullptr) return 1;
+  touchThreadLocals();
+  // The watcher is the only thread besides this one; a minute is far more
+  // than Wine ever takes to start a thread, even on a loaded machine.
+  if (::WaitForSingleObject(threadAttached, 60 * 1000) != WAIT_OBJECT_0) {
+    std::fputs("GoogleTest's watcher thread did not start\n", stderr);
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
