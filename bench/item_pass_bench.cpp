@@ -67,7 +67,8 @@ void narrow(benchmark::State& state, NarrowItemPassFunction apply) {
   for (auto _ : state) {
     narrowCost[0] = narrowBest[0] = 0;
     for (std::int32_t i = 1; i <= itemCount; ++i) narrowCost[i] = narrowBest[i] = UNREACHED_COST;
-    for (std::int32_t j = 1; j <= itemCount; ++j) apply(narrowCost, narrowBest, j, static_cast<std::uint16_t>(values[j - 1]));
+    for (std::int32_t j = 1; j <= itemCount; ++j)
+      apply(narrowCost, narrowBest, j, static_cast<std::uint16_t>(values[j - 1]));
     benchmark::DoNotOptimize(narrowBest);
     benchmark::ClobberMemory();
   }
@@ -111,7 +112,8 @@ void registerAll() {
     sizes(benchmark::RegisterBenchmark(("ItemSequence/" + name + "/pairs").c_str(), inPairs, target));
     sizes(benchmark::RegisterBenchmark(("ItemSequence/" + name + "/single").c_str(), oneByOne, target.apply));
     sizes(benchmark::RegisterBenchmark(("ItemSequence/" + name + "/narrow-pairs").c_str(), narrowInPairs, target));
-    sizes(benchmark::RegisterBenchmark(("ItemSequence/" + name + "/narrow-single").c_str(), narrow, target.applyNarrow));
+    sizes(
+        benchmark::RegisterBenchmark(("ItemSequence/" + name + "/narrow-single").c_str(), narrow, target.applyNarrow));
     sizes(benchmark::RegisterBenchmark(("ApplyItems/" + name + "/small").c_str(), wholePass, target.name.data(),
                                        BenchValues::Small));
     sizes(benchmark::RegisterBenchmark(("ApplyItems/" + name + "/negative").c_str(), wholePass, target.name.data(),

@@ -58,7 +58,9 @@ void wholeRun(benchmark::State& state, const char* program) {
 
 BENCHMARK_CAPTURE(wholeRun, kelb, KELB_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(wholeRun, scalar_port, SCALAR_PORT_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(wholeRun, read_and_write_only, READ_AND_WRITE_ONLY_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(wholeRun, read_and_write_only, READ_AND_WRITE_ONLY_BINARY)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(wholeRun, read_input_only, READ_INPUT_ONLY_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(wholeRun, floor_process, FLOOR_PROCESS_BINARY)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -181,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (exitCode != 0) fail("expected exit 0, got " + std::to_string(exitCode), run.out, run.err);
     if (!run.out.empty()) fail("a successful run wrote to standard output", run.out, run.err);
     const std::string want = std::to_string(expected.count) + "\r\n" + std::to_string(expected.cost) + "\r\n";
-    if (!outExists || kelbOut != want) fail("kelb.out holds \"" + kelbOut + "\", expected \"" + want + "\"", run.out, run.err);
+    if (!outExists || kelbOut != want)
+      fail("kelb.out holds \"" + kelbOut + "\", expected \"" + want + "\"", run.out, run.err);
   } else {
     if (exitCode != 217) fail("expected exit 217, got " + std::to_string(exitCode), run.out, run.err);
     if (outExists) fail("a failed run left a kelb.out", run.out, run.err);

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kelb::ParsedInteger product = kelb::parseIntegerToken(token);
   const kelb::fuzz::Conversion reference = kelb::fuzz::referenceConversion(token);
   if (product.ok != reference.ok || product.value != reference.value) {
-    std::fprintf(stderr, "token of %zu bytes: product ok=%d value=%d, reference ok=%d value=%d\n", size,
-                 product.ok, product.value, reference.ok, reference.value);
+    std::fprintf(stderr, "token of %zu bytes: product ok=%d value=%d, reference ok=%d value=%d\n", size, product.ok,
+                 product.value, reference.ok, reference.value);
     std::abort();
   }
   return 0;

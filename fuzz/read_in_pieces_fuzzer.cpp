@@ -96,8 +96,7 @@ void openOn(kelb::TextChannel& channel, int fd) {
 // A code is recorded and cleared, as the driver's check would, so the
 // operations go on over the rest of the data.
 template <typename Delivered>
-std::vector<Step> runOperations(kelb::TextChannel& channel, unsigned pattern, std::size_t count,
-                                Delivered delivered) {
+std::vector<Step> runOperations(kelb::TextChannel& channel, unsigned pattern, std::size_t count, Delivered delivered) {
   std::vector<Step> steps;
   refills = 0;
   for (std::size_t k = 0; k < count; ++k) {
@@ -114,8 +113,8 @@ std::vector<Step> runOperations(kelb::TextChannel& channel, unsigned pattern, st
 }
 
 [[noreturn]] void mismatch(const char* what, std::size_t k, const Step& a, const Step& b) {
-  std::fprintf(stderr, "%s differ at operation %zu: value %d/%d, code %u/%u, position %zu/%zu, refills %zu/%zu\n",
-               what, k, a.value, b.value, a.code, b.code, a.position, b.position, a.refills, b.refills);
+  std::fprintf(stderr, "%s differ at operation %zu: value %d/%d, code %u/%u, position %zu/%zu, refills %zu/%zu\n", what,
+               k, a.value, b.value, a.code, b.code, a.position, b.position, a.refills, b.refills);
   std::abort();
 }
 

@@ -13,10 +13,10 @@ namespace kelb {
 
 // What the filter leaves for the faulting thread to report once it resumes.
 struct PendingFault {
-  CodeAddress address;      // the faulting instruction
-  std::uint16_t code;       // the run-time error code
+  CodeAddress address;  // the faulting instruction
+  std::uint16_t code;   // the run-time error code
   bool resetFloatingPoint;
-  const Frame* frame;       // the faulting frame, where the walk starts
+  const Frame* frame;  // the faulting frame, where the walk starts
 };
 
 namespace processor_faults_state {

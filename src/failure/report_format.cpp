@@ -8,7 +8,9 @@
 namespace kelb {
 namespace {
 
-std::uint32_t low32(CodeAddress address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+std::uint32_t low32(CodeAddress address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+}
 
 // A frame pointer left by code without frame pointers can hold anything; the
 // walk reads only aligned frames on the main thread's stack.

@@ -35,15 +35,15 @@ void setRunErrorHook(RunErrorHook hook);
 
 // The empty statement differs per line, so the compiler cannot merge two
 // checks into one call site.
-#define CHECK_IO()                           \
-  do {                                       \
-    ::kelb::checkIo();                       \
-    __asm__ volatile("" ::"i"(__LINE__));    \
+#define CHECK_IO()                        \
+  do {                                    \
+    ::kelb::checkIo();                    \
+    __asm__ volatile("" ::"i"(__LINE__)); \
   } while (0)
 
 // Two identical calls that never return would otherwise share one address.
-#define RAISE_RANGE_ERROR()                  \
-  do {                                       \
-    __asm__ volatile("" ::"i"(__LINE__));    \
-    ::kelb::raiseRangeError();               \
+#define RAISE_RANGE_ERROR()               \
+  do {                                    \
+    __asm__ volatile("" ::"i"(__LINE__)); \
+    ::kelb::raiseRangeError();            \
   } while (0)

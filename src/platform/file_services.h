@@ -40,8 +40,8 @@ inline constexpr DWORD PIPE = 3;       // FILE_TYPE_PIPE
 // A name uses '\' as its separator. Over POSIX, share mode 0 means an
 // exclusive lock for as long as a regular file is open, and
 // CREATE_OR_TRUNCATE takes that lock before it truncates.
-Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
-                   bool inheritHandle, DWORD creationDisposition, DWORD flagsAndAttributes);
+Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, bool inheritHandle,
+                   DWORD creationDisposition, DWORD flagsAndAttributes);
 
 bool ReadFile(Handle handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead);
 bool WriteFile(Handle handle, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten);

@@ -54,9 +54,18 @@ ParsedInteger parseIntegerToken(std::string_view token) {
   unsigned base = 10;
   if (at < token.size()) {
     switch (token[at]) {
-      case '$': base = 16; ++at; break;
-      case '%': base = 2; ++at; break;
-      case '&': base = 8; ++at; break;
+      case '$':
+        base = 16;
+        ++at;
+        break;
+      case '%':
+        base = 2;
+        ++at;
+        break;
+      case '&':
+        base = 8;
+        ++at;
+        break;
       default: break;
     }
   }

@@ -38,9 +38,7 @@ inline constexpr std::int32_t MAX_UNCHECKED_DIGITS = 9;
 [[gnu::cold]] std::int32_t readIntegerInGeneral(TextChannel& channel);
 [[gnu::cold]] void skipLineInGeneral(TextChannel& channel);
 
-inline bool isInputSeparator(unsigned char byte) {
-  return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
-}
+inline bool isInputSeparator(unsigned char byte) { return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' '; }
 
 // The next token as an integer. Returns 0 when a code is pending or recorded,
 // and also, without a code, when only separators were left.

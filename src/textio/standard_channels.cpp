@@ -49,7 +49,6 @@ void openStandardChannels() {
 
 const StandardHandles& standardHandles() { return handles; }
 
-
 TextChannel& reportOutput() { return reportChannel; }
 
 }  // namespace kelb

@@ -116,13 +116,12 @@ TEST(ReportAddresses, EveryCheckInTheDriverHasACallOfItsOwn) {
   std::set<std::string> callLines;
   for (const std::uint64_t address : returns) callLines.insert(sourceLineOf(address - 1));
   std::set<std::string> checkLines;
-  for (const CheckSite site : {OPEN_INPUT, FIRST_LINE, ITEM_LINE, CLOSE_INPUT, OPEN_OUTPUT, COUNT_LINE, COST_LINE,
-                               CLOSE_OUTPUT})
+  for (const CheckSite site :
+       {OPEN_INPUT, FIRST_LINE, ITEM_LINE, CLOSE_INPUT, OPEN_OUTPUT, COUNT_LINE, COST_LINE, CLOSE_OUTPUT})
     checkLines.insert(sourceLineOf(site));
   EXPECT_EQ(returns.size(), 8u);
   EXPECT_EQ(callLines, checkLines);
 }
-
 
 std::string manualPage() {
   const std::optional<std::string> page = readFile(KELB_MANUAL_PAGE);

@@ -193,12 +193,8 @@ TEST_P(FileFailures, ReportTheFailureAndLeaveKelbOutAsExpected) {
 
   const fs::path out = dir / "kelb.out";
   switch (failure.output) {
-    case Output::Absent:
-      EXPECT_FALSE(fs::exists(fs::symlink_status(out)));
-      break;
-    case Output::Prior:
-      EXPECT_EQ(readFile(out), PRIOR_OUTPUT);
-      break;
+    case Output::Absent: EXPECT_FALSE(fs::exists(fs::symlink_status(out))); break;
+    case Output::Prior: EXPECT_EQ(readFile(out), PRIOR_OUTPUT); break;
     case Output::Directory:
       EXPECT_TRUE(fs::is_directory(out));
       EXPECT_TRUE(fs::is_empty(out));
@@ -207,9 +203,7 @@ TEST_P(FileFailures, ReportTheFailureAndLeaveKelbOutAsExpected) {
       EXPECT_TRUE(fs::is_symlink(out));
       EXPECT_EQ(fs::read_symlink(out), failure.outputBytes);
       break;
-    case Output::Holds:
-      EXPECT_EQ(readFile(out), failure.outputBytes);
-      break;
+    case Output::Holds: EXPECT_EQ(readFile(out), failure.outputBytes); break;
   }
 }
 
@@ -224,8 +218,8 @@ TEST(OutputModes, OnlyAFileWithNoWriteBitIsReadOnlyForRoot) {
     mode_t mode;
     bool readOnly;
   } modes[] = {
-      {0464, false}, {0446, false}, {0644, false}, {0200, false}, {0020, false}, {0002, false},
-      {0555, true},  {0400, true},  {0000, true},
+      {0464, false}, {0446, false}, {0644, false}, {0200, false}, {0020, false},
+      {0002, false}, {0555, true},  {0400, true},  {0000, true},
   };
   for (const auto& row : modes) {
     char mode[8];

@@ -33,7 +33,8 @@ TEST(WindowsImage, IsAConsolePe32AtItsFixedBaseNeedingOnlySystemDlls) {
   std::vector<std::string> dlls;
   for (std::string line; std::getline(lines, line);) {
     const std::string dllName = "DLL Name: ";
-    if (const std::size_t at = line.find(dllName); at != std::string::npos) dlls.push_back(line.substr(at + dllName.size()));
+    if (const std::size_t at = line.find(dllName); at != std::string::npos)
+      dlls.push_back(line.substr(at + dllName.size()));
     // The image may not move: no IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE (0x40).
     if (line.rfind("DllCharacteristics", 0) == 0) {
       const unsigned flags = static_cast<unsigned>(std::stoul(line.substr(line.find_last_of('\t') + 1), nullptr, 16));

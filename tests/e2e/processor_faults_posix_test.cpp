@@ -12,10 +12,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "support/failure_report.h"
 #include "support/fault_probe.h"
@@ -164,9 +164,9 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   TempDir dir;
   // The probe lowers its descriptor limit itself, once the dynamic loader
   // has opened what it needs.
-  RunOptions options = probeOptions(
-      dir, proc == ProcAccess::NoDescriptorFree ? std::vector<std::string>{"stack-overflow", "no-descriptor-free"}
-                                                : std::vector<std::string>{"stack-overflow"});
+  RunOptions options = probeOptions(dir, proc == ProcAccess::NoDescriptorFree
+                                             ? std::vector<std::string>{"stack-overflow", "no-descriptor-free"}
+                                             : std::vector<std::string>{"stack-overflow"});
   // An unlimited stack would only end when memory does.
   options.inChild = [proc] {
     const struct rlimit noCore = {0, 0};
@@ -180,15 +180,14 @@ TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
   expectStackOverflowReport(runProgram(options), GetParam().frameLines, inProbeFunction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, StackOverflowTest,
-                         ::testing::Values(StackOverflowCase{StdoutMode::Pipe, "Pipe", 257},
-                                           StackOverflowCase{StdoutMode::File, "File", 257},
-                                           StackOverflowCase{StdoutMode::Terminal, "Terminal", 9},
-                                           StackOverflowCase{StdoutMode::Pipe, "PipeProcMountedOver", 257,
-                                                             ProcAccess::MountedOver},
-                                           StackOverflowCase{StdoutMode::Pipe, "PipeNoDescriptorFree", 257,
-                                                             ProcAccess::NoDescriptorFree}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StackOverflowTest,
+    ::testing::Values(StackOverflowCase{StdoutMode::Pipe, "Pipe", 257},
+                      StackOverflowCase{StdoutMode::File, "File", 257},
+                      StackOverflowCase{StdoutMode::Terminal, "Terminal", 9},
+                      StackOverflowCase{StdoutMode::Pipe, "PipeProcMountedOver", 257, ProcAccess::MountedOver},
+                      StackOverflowCase{StdoutMode::Pipe, "PipeNoDescriptorFree", 257, ProcAccess::NoDescriptorFree}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInterface<FloatingPointCase> {};
 
@@ -200,8 +199,7 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
   expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest,
-                         ::testing::ValuesIn(FLOATING_POINT_CASES),
+INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
@@ -305,7 +303,8 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   EXPECT_EQ(readFile(dir / "kelb.stderr"), "");
   const std::string out = readFile(dir / "kelb.stdout").value_or("");
   const std::string at = hex8(std::stoull(*faultPc, nullptr, 16));
-  const std::string head = "An unhandled exception occurred at 0x" + at + " :\r\nEACCESSVIOLATION : Access violation\r\n  0x" + at + "\r\n";
+  const std::string head =
+      "An unhandled exception occurred at 0x" + at + " :\r\nEACCESSVIOLATION : Access violation\r\n  0x" + at + "\r\n";
   ASSERT_EQ(out.substr(0, head.size()), head);
   // The walk ends with the driver's return into the entry routine; before it
   // come the item pass's own frames, as many as the build gave it.

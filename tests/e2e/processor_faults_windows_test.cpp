@@ -89,8 +89,7 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
   expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowsExceptions, FloatingPointResetTest,
-                         ::testing::ValuesIn(FLOATING_POINT_CASES),
+INSTANTIATE_TEST_SUITE_P(WindowsExceptions, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // EXCEPTION_BREAKPOINT has no row in the fault table: the filter declines,

@@ -59,7 +59,8 @@ const Section& linuxCode() {
 std::vector<std::uint64_t> reportAddresses(const std::vector<std::string>& lines) {
   std::vector<std::uint64_t> addresses;
   const std::string head = "An unhandled exception occurred at 0x";
-  if (!lines.empty() && lines[0].rfind(head, 0) == 0) addresses.push_back(std::stoull(lines[0].substr(head.size(), 8), nullptr, 16));
+  if (!lines.empty() && lines[0].rfind(head, 0) == 0)
+    addresses.push_back(std::stoull(lines[0].substr(head.size(), 8), nullptr, 16));
   for (std::size_t i = 2; i < lines.size(); ++i)
     if (lines[i].rfind("  0x", 0) == 0) addresses.push_back(std::stoull(lines[i].substr(4), nullptr, 16));
   return addresses;
@@ -120,7 +121,8 @@ TEST_P(SameAsLinux, GivesTheSameOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(FuzzCorpora, SameAsLinux, ::testing::ValuesIn(corpusInputs()), [](const auto& info) {
   std::string name = info.param.parent_path().filename().string() + "_" + info.param.filename().string();
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 });
 

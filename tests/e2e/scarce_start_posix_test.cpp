@@ -62,16 +62,15 @@ TEST_P(ScarceStart, ReportsTheFailureWithTheDriversFrameLine) {
 }
 
 // With no descriptor free, kelb.in cannot be opened either.
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, ScarceStart,
-    ::testing::Values(ScarceStartCase{"EmptyFileSystemOverProc", mountOverProc, true, nullptr,
-                                      "EINOUTERROR : File not found"},
-                      ScarceStartCase{"NoDescriptorFree", leaveNoDescriptorFree, false, "1 5\r\n3\r\n",
-                                      "EINOUTERROR : Too many open files"},
-                      ScarceStartCase{"StandardInputClosedAndNoDescriptorAbove",
-                                      closeStandardInputAndLeaveNoDescriptorAbove, false, "1 5\r\n3\r\n",
-                                      "EINOUTERROR : Too many open files"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Conditions, ScarceStart,
+                         ::testing::Values(ScarceStartCase{"EmptyFileSystemOverProc", mountOverProc, true, nullptr,
+                                                           "EINOUTERROR : File not found"},
+                                           ScarceStartCase{"NoDescriptorFree", leaveNoDescriptorFree, false,
+                                                           "1 5\r\n3\r\n", "EINOUTERROR : Too many open files"},
+                                           ScarceStartCase{"StandardInputClosedAndNoDescriptorAbove",
+                                                           closeStandardInputAndLeaveNoDescriptorAbove, false,
+                                                           "1 5\r\n3\r\n", "EINOUTERROR : Too many open files"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelb::test

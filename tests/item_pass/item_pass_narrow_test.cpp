@@ -57,8 +57,8 @@ std::uint16_t drawEntry(std::mt19937& random) {
 // Item values the narrow pass accepts, at and around the ceiling and the
 // bound. The bound is left out where the tables start anywhere, as there the
 // plain pass's sums could wrap.
-constexpr std::int32_t VALUE_EDGES[] = {0, 1, NARROW_CEILING - 1, NARROW_CEILING, NARROW_CEILING + 1,
-                                        NARROW_VALUE_BOUND - 1, NARROW_VALUE_BOUND};
+constexpr std::int32_t VALUE_EDGES[] = {
+    0, 1, NARROW_CEILING - 1, NARROW_CEILING, NARROW_CEILING + 1, NARROW_VALUE_BOUND - 1, NARROW_VALUE_BOUND};
 constexpr std::size_t EDGES_BELOW_THE_BOUND = 5;
 
 std::int32_t drawValue(std::mt19937& random, bool bound) {

@@ -31,6 +31,6 @@ inline std::vector<std::string> builtInItemPassTargetNames() {
 }  // namespace kelb
 
 // Instantiates the suite once per kernel built in, named after it.
-#define KELB_FOR_EACH_ITEM_PASS_TARGET(suite)                                                         \
+#define KELB_FOR_EACH_ITEM_PASS_TARGET(suite)                                                      \
   INSTANTIATE_TEST_SUITE_P(Kernel, suite, testing::ValuesIn(::kelb::builtInItemPassTargetNames()), \
                            [](const auto& info) { return info.param; })

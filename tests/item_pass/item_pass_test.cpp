@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -83,7 +83,6 @@ void applyOneByOne(Tables& tables, const std::vector<std::int32_t>& values) {
 // driver reaches it.
 class EachKernel : public ForcedItemPassTarget {
  protected:
-
   // One pass (one item, or a pair from item j) on random tables, against the
   // plain pass item by item; nothing above the last item's entry may change.
   static void expectSameAsPlainPass(std::mt19937& random, std::int32_t j, bool pair) {
@@ -99,8 +98,8 @@ class EachKernel : public ForcedItemPassTarget {
     } else {
       applyItem(actual.cost.data(), actual.best.data(), j, first);
     }
-    const std::string what = (pair ? "pair from j " : "j ") + std::to_string(j) + ", values " +
-                             std::to_string(first) + (pair ? " and " + std::to_string(second) : "");
+    const std::string what = (pair ? "pair from j " : "j ") + std::to_string(j) + ", values " + std::to_string(first) +
+                             (pair ? " and " + std::to_string(second) : "");
     ASSERT_EQ(actual.cost, expected.cost) << what;
     ASSERT_EQ(actual.best, expected.best) << what;
     for (std::size_t i = j + (pair ? 2 : 1); i < SLOTS; ++i) {
@@ -123,7 +122,8 @@ TEST_P(EachKernel, MatchesThePlainPassForEveryTailLength) {
 
 TEST_P(EachKernel, MatchesThePlainPassOverWholeItemSequences) {
   std::mt19937 random(5000);
-  for (const std::int32_t itemCount : {1, 2, 7, 8, 9, 31, 32, 33, 34, 250, 251, TABLE_LAST_INDEX - 1, TABLE_LAST_INDEX}) {
+  for (const std::int32_t itemCount :
+       {1, 2, 7, 8, 9, 31, 32, 33, 34, 250, 251, TABLE_LAST_INDEX - 1, TABLE_LAST_INDEX}) {
     // Mostly small costs, so that the tables fill with real minimums, with
     // the odd extreme one to make sums wrap.
     std::vector<std::int32_t> values(itemCount);

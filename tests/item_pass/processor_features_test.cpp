@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "driver/item_pass/processor_features.h"
 #include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/processor_features.h"
 
 namespace kelb {
 namespace {

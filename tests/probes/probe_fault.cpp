@@ -54,7 +54,9 @@ void recordFpuThenConvert(std::uint16_t code, kelb::CodeAddress address, const k
   convertRunError(code, address, frame);
 }
 
-bool argumentIs(int index, const char* text) { return argumentCount > index && std::strcmp(arguments[index], text) == 0; }
+bool argumentIs(int index, const char* text) {
+  return argumentCount > index && std::strcmp(arguments[index], text) == 0;
+}
 
 }  // namespace
 

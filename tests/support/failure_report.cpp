@@ -47,10 +47,9 @@ std::vector<std::string> reportLines(const std::string& out) {
 std::optional<ReportAddresses> parseFailureReport(const std::string& out, const std::string& kindLine) {
   const std::string prefix = "An unhandled exception occurred at 0x";
   const std::vector<std::string> lines = reportLines(out);
-  if (lines.size() != 5 || lines[4] != "" || lines[0].rfind(prefix, 0) != 0 ||
-      lines[0].size() != prefix.size() + 10 || lines[0].substr(prefix.size() + 8) != " :" ||
-      lines[2].size() != 12 || lines[2].rfind("  0x", 0) != 0 || lines[3].size() != 12 ||
-      lines[3].rfind("  0x", 0) != 0) {
+  if (lines.size() != 5 || lines[4] != "" || lines[0].rfind(prefix, 0) != 0 || lines[0].size() != prefix.size() + 10 ||
+      lines[0].substr(prefix.size() + 8) != " :" || lines[2].size() != 12 || lines[2].rfind("  0x", 0) != 0 ||
+      lines[3].size() != 12 || lines[3].rfind("  0x", 0) != 0) {
     ADD_FAILURE() << "not a five-line failure report:\n" << out;
     return std::nullopt;
   }
@@ -103,7 +102,8 @@ std::uint64_t addressValue(const std::string& hexDigits) { return std::stoull(he
 
 std::vector<std::uint64_t> callReturnAddresses(const std::string& function, const std::string& callee) {
   std::istringstream lines(
-      toolOutput(KELB_BINUTILS_PREFIX "objdump", {"-d", "--no-show-raw-insn", "--disassemble=" + linkerName(function), KELB_BINARY}));
+      toolOutput(KELB_BINUTILS_PREFIX "objdump",
+                 {"-d", "--no-show-raw-insn", "--disassemble=" + linkerName(function), KELB_BINARY}));
   std::vector<std::uint64_t> found;
   bool callPending = false;
   for (std::string line; std::getline(lines, line);) {
@@ -112,7 +112,8 @@ std::vector<std::uint64_t> callReturnAddresses(const std::string& function, cons
     if (colon == std::string::npos) continue;
     const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
     if (callPending) found.push_back(address);
-    callPending = line.find("call") != std::string::npos && line.find("<" + linkerName(callee) + ">") != std::string::npos;
+    callPending =
+        line.find("call") != std::string::npos && line.find("<" + linkerName(callee) + ">") != std::string::npos;
   }
   return found;
 }

@@ -6,11 +6,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
-#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -113,9 +113,7 @@ RunResult runProgram(const RunOptions& options) {
       case StdoutMode::ReaderGone:
         if (::dup2(outPipe[1], 1) < 0) childFailed("stdout pipe");
         break;
-      case StdoutMode::Closed:
-        ::close(1);
-        break;
+      case StdoutMode::Closed: ::close(1); break;
       case StdoutMode::DevFull: {
         const int full = ::open("/dev/full", O_WRONLY);
         if (full < 0 || ::dup2(full, 1) < 0) childFailed("/dev/full");
@@ -153,7 +151,8 @@ RunResult runProgram(const RunOptions& options) {
   const auto deadline = started + options.timeout;
   while (outOpen || errOpen) {
     struct pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       ::kill(pid, SIGKILL);
       result.timedOut = true;
@@ -204,6 +203,8 @@ RunResult runKelb(const std::filesystem::path& dir) {
 #define KELB_PROGRAM_SUFFIX ""
 #endif
 
-std::string probePath(const std::string& name) { return std::string(KELB_PROBE_DIR) + "/" + name + KELB_PROGRAM_SUFFIX; }
+std::string probePath(const std::string& name) {
+  return std::string(KELB_PROBE_DIR) + "/" + name + KELB_PROGRAM_SUFFIX;
+}
 
 }  // namespace kelb::test

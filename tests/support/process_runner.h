@@ -14,12 +14,12 @@
 namespace kelb::test {
 
 enum class StdoutMode {
-  Pipe,          // captured through a pipe
-  Closed,        // descriptor 1 closed at start
-  DevFull,       // /dev/full
-  File,          // the file at stdoutFile, captured after the run
-  Terminal,      // a pseudo-terminal, captured from its master side
-  ReaderGone,    // a pipe whose read end is closed before the program starts
+  Pipe,        // captured through a pipe
+  Closed,      // descriptor 1 closed at start
+  DevFull,     // /dev/full
+  File,        // the file at stdoutFile, captured after the run
+  Terminal,    // a pseudo-terminal, captured from its master side
+  ReaderGone,  // a pipe whose read end is closed before the program starts
 };
 
 // "Pipe", "Closed" and so on: a test name's part and what a failure prints.
@@ -38,12 +38,12 @@ struct RunOptions {
 };
 
 struct RunResult {
-  bool exited = false;     // ended by exit (exitCode holds its status)
+  bool exited = false;  // ended by exit (exitCode holds its status)
   int exitCode = -1;
-  int signal = 0;          // the signal that ended it, when not exited
-  bool timedOut = false;   // killed after the timeout
-  std::string out;         // standard output (empty when not captured)
-  std::string err;         // standard error
+  int signal = 0;         // the signal that ended it, when not exited
+  bool timedOut = false;  // killed after the timeout
+  std::string out;        // standard output (empty when not captured)
+  std::string err;        // standard error
   std::chrono::milliseconds elapsed{0};
 };
 

@@ -38,8 +38,7 @@ std::set<std::string> coffFunctions(const std::string& binary) {
   std::set<std::string> names;
   for (const auto& fields : toolLines("objdump", "-t", binary)) {
     const auto type = std::find(fields.begin(), fields.end(), "20)(scl");
-    if (type != fields.end() && type != fields.begin() && (type - 1)->ends_with("(ty"))
-      names.insert(fields.back());
+    if (type != fields.end() && type != fields.begin() && (type - 1)->ends_with("(ty")) names.insert(fields.back());
   }
   return names;
 }
@@ -48,7 +47,8 @@ std::set<std::string> coffFunctions(const std::string& binary) {
 std::vector<Entry> definedSymbols(const std::string& binary) {
   std::vector<Entry> entries;
   for (const auto& fields : toolLines("nm", "-n -S --defined-only", binary)) {
-    if (fields.size() == 4) entries.push_back({std::stoull(fields[0], nullptr, 16), std::stoull(fields[1], nullptr, 16), fields[3]});
+    if (fields.size() == 4)
+      entries.push_back({std::stoull(fields[0], nullptr, 16), std::stoull(fields[1], nullptr, 16), fields[3]});
     if (fields.size() == 3) entries.push_back({std::stoull(fields[0], nullptr, 16), 0, fields[2]});
   }
   return entries;

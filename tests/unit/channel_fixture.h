@@ -66,7 +66,8 @@ inline bool lockedElsewhere(const std::string& file) {
   const platform::Handle other =
       platform::CreateFileA(file.c_str(), platform::file_access::READ, 0, false,
                             platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL);
-  if (other == platform::handle_value::INVALID) return platform::GetLastError() == platform::windows_error::SHARING_VIOLATION;
+  if (other == platform::handle_value::INVALID)
+    return platform::GetLastError() == platform::windows_error::SHARING_VIOLATION;
   platform::CloseHandle(other);
   return false;
 }

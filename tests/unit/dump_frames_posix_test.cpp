@@ -73,8 +73,8 @@ TEST(DumpFramesToATerminal, StopsAfter9Lines) {
   EXPECT_EQ(ioResult(), 0);
   closeChannel(channel);
 
-  EXPECT_EQ(terminal.drain(), traceLines({0x401000, 0x401001, 0x401002, 0x401004, 0x401005, 0x401006, 0x401007,
-                                          0x401008}));
+  EXPECT_EQ(terminal.drain(),
+            traceLines({0x401000, 0x401001, 0x401002, 0x401004, 0x401005, 0x401006, 0x401007, 0x401008}));
 }
 
 }  // namespace

@@ -132,6 +132,5 @@ TEST_F(DumpFrames, WalksTheRealStackWithoutFaulting) {
   EXPECT_LE(text.size(), 257u * 14);
 }
 
-
 }  // namespace
 }  // namespace kelb

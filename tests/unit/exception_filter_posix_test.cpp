@@ -4,8 +4,8 @@
 
 #include <csignal>
 #include <iterator>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace kelb::platform {
 namespace {
@@ -104,7 +104,7 @@ class PreviousDispositions : public ExceptionFilterInstall {
     return {reinterpret_cast<void*>(action.sa_handler), action.sa_flags & (SA_SIGINFO | SA_ONSTACK | SA_RESTART)};
   }
 
-  struct sigaction saved[std::size(faultSignals)] {};
+  struct sigaction saved[std::size(faultSignals)]{};
 };
 
 TEST_F(PreviousDispositions, RemovalGivesThemBack) {

@@ -36,21 +36,24 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
     const char* what;
     std::function<int(FileServices&)> run;  // the injected call's count, after a successful service call
   } rows[] = {
-      {"open", [](FileServices& t) {
+      {"open",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EINTR)}});
          const Handle handle = t.openForReading();
          EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          return open.calls();
        }},
-      {"flock", [](FileServices& t) {
+      {"flock",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
          EXPECT_NE(handle, handle_value::INVALID);
          CloseHandle(handle);
          return flock.calls();
        }},
-      {"ftruncate", [](FileServices& t) {
+      {"ftruncate",
+       [](FileServices& t) {
          writeFile(t.dir / "out", "older output");  // only a file with bytes is cut
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EINTR)}});
          const Handle handle = t.createForWriting();
@@ -59,7 +62,8 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
          EXPECT_EQ(readFile(t.dir / "out"), "");
          return ftruncate.calls();
        }},
-      {"read", [](FileServices& t) {
+      {"read",
+       [](FileServices& t) {
          const Handle handle = t.openForReading();
          InjectedCalls<&SystemCalls::read> read({{1, failWith(EINTR)}});
          char buffer[8] = {};
@@ -69,7 +73,8 @@ TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
          CloseHandle(handle);
          return read.calls();
        }},
-      {"write", [](FileServices& t) {
+      {"write",
+       [](FileServices& t) {
          const Handle handle = t.createForWriting();
          InjectedCalls<&SystemCalls::write> write({{1, failWith(EINTR)}});
          DWORD count = 0;
@@ -101,41 +106,58 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
     std::function<Handle(FileServices&)> open;
     DWORD error;
   } rows[] = {
-      {"open: read-only medium", [](FileServices& t) {
+      {"open: read-only medium",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EROFS)}});
          return t.createForWriting();
-       }, windows_error::WRITE_PROTECT},
-      {"open: no descriptor left", [](FileServices& t) {
+       },
+       windows_error::WRITE_PROTECT},
+      {"open: no descriptor left",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::open> open({{1, failWith(EMFILE)}});
          return t.openForReading();
-       }, windows_error::TOO_MANY_OPEN_FILES},
-      {"open of a new file: no room for it", [](FileServices& t) {
+       },
+       windows_error::TOO_MANY_OPEN_FILES},
+      {"open of a new file: no room for it",
+       [](FileServices& t) {
          // The first open finds no file; the second would create it.
          InjectedCalls<&SystemCalls::open> open({{2, failWith(ENOSPC)}});
          return t.create("new", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE);
-       }, windows_error::DISK_FULL},
-      {"fstat", [](FileServices& t) {
+       },
+       windows_error::DISK_FULL},
+      {"fstat",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
          return t.openForReading();
-       }, windows_error::READ_FAULT},
-      {"flock: held elsewhere", [](FileServices& t) {
+       },
+       windows_error::READ_FAULT},
+      {"flock: held elsewhere",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EWOULDBLOCK)}});
          return t.openForReading();
-       }, windows_error::SHARING_VIOLATION},
-      {"flock: no lock left", [](FileServices& t) {
+       },
+       windows_error::SHARING_VIOLATION},
+      {"flock: no lock left",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::flock> flock({{1, failWith(ENOLCK)}});
          return t.createForWriting();
-       }, windows_error::GEN_FAILURE},
-      {"ftruncate", [](FileServices& t) {
+       },
+       windows_error::GEN_FAILURE},
+      {"ftruncate",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EIO)}});
          return t.createForWriting();
-       }, windows_error::WRITE_FAULT},
-      {"fcntl: close-on-exec refused", [](FileServices& t) {
+       },
+       windows_error::WRITE_FAULT},
+      {"fcntl: close-on-exec refused",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::fcntl> fcntl({{1, failWith(EBADF)}});
          return CreateFileA((t.dir / "in").string().c_str(), file_access::READ, 0, false,
                             file_disposition::EXISTING_ONLY, file_attribute::NORMAL);
-       }, windows_error::INVALID_HANDLE},
-      {"fcntl: no room above the standard descriptors", [](FileServices& t) {
+       },
+       windows_error::INVALID_HANDLE},
+      {"fcntl: no room above the standard descriptors",
+       [](FileServices& t) {
          // With standard input closed the open lands on 0 and must move.
          const int input = ::dup(STDIN_FILENO);
          ::close(STDIN_FILENO);
@@ -145,18 +167,23 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
          ::dup2(input, STDIN_FILENO);
          ::close(input);
          return handle;
-       }, windows_error::TOO_MANY_OPEN_FILES},
+       },
+       windows_error::TOO_MANY_OPEN_FILES},
       // A missing file is FILE_NOT_FOUND only when its directory is there.
-      {"stat of the missing file's directory", [](FileServices& t) {
+      {"stat of the missing file's directory",
+       [](FileServices& t) {
          InjectedCalls<&SystemCalls::stat> stat({{1, failWith(ENOENT)}});
          return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY);
-       }, windows_error::PATH_NOT_FOUND},
+       },
+       windows_error::PATH_NOT_FOUND},
       // A link into a missing directory is PATH_NOT_FOUND once it is read.
-      {"readlink of a dangling link", [](FileServices& t) {
+      {"readlink of a dangling link",
+       [](FileServices& t) {
          fs::create_symlink("gone/in", t.dir / "dangling");
          InjectedCalls<&SystemCalls::readlink> readlink({{1, failWith(EIO)}});
          return t.create("dangling", file_access::READ, file_disposition::EXISTING_ONLY);
-       }, windows_error::FILE_NOT_FOUND},
+       },
+       windows_error::FILE_NOT_FOUND},
   };
   const int freeBefore = lowestFreeDescriptor();
   for (const auto& row : rows) {

@@ -27,11 +27,10 @@ TEST_F(FileServices, ShortAndFailedTransfersAreReportedAsTheyCame) {
     EXPECT_TRUE(WriteFile(output, "c", 1, &count));
     EXPECT_EQ(count, 0u);
   }
-  const std::pair<int, DWORD> writeErrors[] = {
-      {os_error::WRITE_FAULT, windows_error::WRITE_FAULT},
-      {os_error::DISK_FULL, windows_error::DISK_FULL},
-      {os_error::READER_GONE, windows_error::PIPE_BEING_CLOSED},
-      {os_error::BAD_HANDLE, windows_error::INVALID_HANDLE}};
+  const std::pair<int, DWORD> writeErrors[] = {{os_error::WRITE_FAULT, windows_error::WRITE_FAULT},
+                                               {os_error::DISK_FULL, windows_error::DISK_FULL},
+                                               {os_error::READER_GONE, windows_error::PIPE_BEING_CLOSED},
+                                               {os_error::BAD_HANDLE, windows_error::INVALID_HANDLE}};
   for (const auto& [error, windows] : writeErrors) {
     InjectedCalls<calls::write> write({{1, failWith(error)}});
     DWORD count = 99;

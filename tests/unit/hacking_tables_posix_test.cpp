@@ -135,14 +135,17 @@ TEST(HackingFaultTable, IsExceptionCodeFromSignal) {
   };
   const std::map<std::string, int> signals = {
       {"SIGFPE", SIGFPE}, {"SIGSEGV", SIGSEGV}, {"SIGILL", SIGILL}, {"SIGBUS", SIGBUS}, {"SIGTRAP", SIGTRAP}};
-  const std::map<std::string, int> codes = {
-      {"FPE_INTDIV", FPE_INTDIV}, {"FPE_INTOVF", FPE_INTOVF}, {"FPE_FLTDIV", FPE_FLTDIV},
-      {"FPE_FLTOVF", FPE_FLTOVF}, {"FPE_FLTUND", FPE_FLTUND}, {"FPE_FLTRES", FPE_FLTRES},
-      {"FPE_FLTINV", FPE_FLTINV}, {"FPE_FLTSUB", FPE_FLTSUB}, {"TRAP_TRACE", TRAP_TRACE},
-      {"ILL_PRVOPC", ILL_PRVOPC}, {"SI_KERNEL", SI_KERNEL}};
+  const std::map<std::string, int> codes = {{"FPE_INTDIV", FPE_INTDIV}, {"FPE_INTOVF", FPE_INTOVF},
+                                            {"FPE_FLTDIV", FPE_FLTDIV}, {"FPE_FLTOVF", FPE_FLTOVF},
+                                            {"FPE_FLTUND", FPE_FLTUND}, {"FPE_FLTRES", FPE_FLTRES},
+                                            {"FPE_FLTINV", FPE_FLTINV}, {"FPE_FLTSUB", FPE_FLTSUB},
+                                            {"TRAP_TRACE", TRAP_TRACE}, {"ILL_PRVOPC", ILL_PRVOPC},
+                                            {"SI_KERNEL", SI_KERNEL}};
   // The code a row without one stands for.
-  const std::map<int, int> otherCode = {
-      {SIGSEGV, SEGV_MAPERR}, {SIGILL, ILL_ILLOPC}, {SIGBUS, BUS_ADRERR}, {SIGTRAP, TRAP_BRKPT}};
+  const std::map<int, int> otherCode = {{SIGSEGV, SEGV_MAPERR},
+                                        {SIGILL, ILL_ILLOPC},
+                                        {SIGBUS, BUS_ADRERR},
+                                        {SIGTRAP, TRAP_BRKPT}};
 
   int checked = 0;
   for (const auto& cells : rows) {

@@ -51,8 +51,7 @@ class InjectedCalls<Entry, Result(Args...)> {
   }
   ~InjectedCalls() {
     entry().current = entry().original;
-    for (const auto& [number, outcome] : script())
-      ADD_FAILURE() << entry().name << " call " << number << " never came";
+    for (const auto& [number, outcome] : script()) ADD_FAILURE() << entry().name << " call " << number << " never came";
     script().clear();
   }
   InjectedCalls(const InjectedCalls&) = delete;

@@ -32,8 +32,8 @@ class FaultFilter : public ::testing::Test {
   LONG filter(DWORD code, bool onRecordedStack = true, bool withFrame = true) {
     record = {code, faultingInstruction};
     const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
-    context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4,
-               withFrame ? top - 256 : 0, onRecordedStack};
+    context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4, withFrame ? top - 256 : 0,
+               onRecordedStack};
     ExceptionPointers pointers{&record, &context};
     return processFaultFilter(&pointers);
   }

@@ -57,7 +57,8 @@ inline StreamCase itemLines(const char* name, const std::string& lineEnd, int co
 
 inline const std::vector<StreamCase>& streamCases() {
   static const std::vector<StreamCase> cases = {
-      {"TextAfterAValueIsDiscardedBySkipLine", "3 10\n5 x\r\n7\n",
+      {"TextAfterAValueIsDiscardedBySkipLine",
+       "3 10\n5 x\r\n7\n",
        {read(3), read(10), skip(), read(5), skip(), read(7), read(0), endOfData()}},
       {"LineEndsBetweenTokensAreSeparators", "3\n\n10\n", {read(3), read(10)}},
       {"LoneCrEndsTheLine", "1\r2\n", {read(1), skip(), read(2)}},
@@ -77,17 +78,25 @@ inline const std::vector<StreamCase>& streamCases() {
       {"MalformedTokenIsConsumedItsSeparatorIsNot", "ab\n7\n", {read(0, run_error::INVALID_INPUT), skip(), read(7)}},
       {"OutOfRangeTokenReadsAsZero", "99999999999 4", {read(0, run_error::INVALID_INPUT), read(4)}},
       {"CtrlZAndNulAreData", std::string("5 \x1A\n\0\n8", 7), {read(5), skip(), skip(), read(8)}},
-      {"CtrlZAndNulAreTokenBytes", std::string("\x1A 12\x1A 4\0 6", 10),
-       {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(6)}},
-      {"NineDigitsAndMore", "123456789 0123456789 2147483647\t2147483648\n-000000001 7",
+      {"CtrlZAndNulAreTokenBytes",
+       std::string("\x1A 12\x1A 4\0 6", 10),
+       {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT),
+        read(6)}},
+      {"NineDigitsAndMore",
+       "123456789 0123456789 2147483647\t2147483648\n-000000001 7",
        {read(123456789), read(123456789), read(2147483647), read(0, run_error::INVALID_INPUT), read(-1), read(7)}},
-      {"DigitsThenATokenByte", "12x 34$ 56\x1A 7", {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT),
-                                                    read(0, run_error::INVALID_INPUT), read(7)}},
+      {"DigitsThenATokenByte",
+       "12x 34$ 56\x1A 7",
+       {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT),
+        read(7)}},
       itemLines("ItemLinesEndedByCrLf", "\r\n", 300),
       itemLines("ItemLinesEndedByLf", "\n", 300),
       itemLines("ItemLinesEndedByLoneCr", "\r", 300),
       itemLines("ItemLinesEndedByBlanksAndCrLf", " \t\r\n", 300),
-      {"OnlyFourSeparators", "\t-4\t+6 \r\n1\x0B" "2 \x0C", {read(-4), read(6), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT)}},
+      {"OnlyFourSeparators",
+       "\t-4\t+6 \r\n1\x0B"
+       "2 \x0C",
+       {read(-4), read(6), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT)}},
   };
   return cases;
 }

@@ -24,8 +24,8 @@
 #include "textio/standard_channels_testing.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
-#include "unit/process_io_posix.h"
 #include "unit/injected_calls.h"
+#include "unit/process_io_posix.h"
 
 namespace kelb::test {
 namespace {
@@ -37,8 +37,10 @@ enum class Op { OpenRead, OpenWrite };
 const char* name(Op op) { return op == Op::OpenRead ? "openRead" : "openWrite"; }
 
 void open(TextChannel& channel, Op op) {
-  if (op == Op::OpenRead) openRead(channel);
-  else openWrite(channel);
+  if (op == Op::OpenRead)
+    openRead(channel);
+  else
+    openWrite(channel);
 }
 
 TEST_F(ChannelTest, OpenOnAnOpenChannelClosesItFirst) {
@@ -147,14 +149,22 @@ TEST_F(ChannelTest, DanglingLinkGivesTheCodeOfThePathItLeadsTo) {
       {"into a missing directory", {{"link", "nodir/x"}}, Op::OpenRead, run_error::INVALID_FILENAME},
       {"into a missing directory", {{"link", "nodir/x"}}, Op::OpenWrite, run_error::INVALID_FILENAME},
       {"to a missing file", {{"link", "x"}}, Op::OpenRead, run_error::FILE_NOT_FOUND},
-      {"absolute, into a missing directory", {{"link", "/nonexistent-kelb-dir/x"}}, Op::OpenRead,
+      {"absolute, into a missing directory",
+       {{"link", "/nonexistent-kelb-dir/x"}},
+       Op::OpenRead,
        run_error::INVALID_FILENAME},
-      {"to a link into a missing directory", {{"link", "second"}, {"second", "sub/nodir/x"}}, Op::OpenRead,
+      {"to a link into a missing directory",
+       {{"link", "second"}, {"second", "sub/nodir/x"}},
+       Op::OpenRead,
        run_error::INVALID_FILENAME},
       {"through a directory to a missing file", {{"link", "sub/x"}}, Op::OpenRead, run_error::FILE_NOT_FOUND},
-      {"to a link to a missing file", {{"link", "sub/second"}, {"sub/second", "x"}}, Op::OpenRead,
+      {"to a link to a missing file",
+       {{"link", "sub/second"}, {"sub/second", "x"}},
+       Op::OpenRead,
        run_error::FILE_NOT_FOUND},
-      {"absolute, to a missing file in an existing directory", {{"link", rowDirectory + "/sub/x"}}, Op::OpenRead,
+      {"absolute, to a missing file in an existing directory",
+       {{"link", rowDirectory + "/sub/x"}},
+       Op::OpenRead,
        run_error::FILE_NOT_FOUND},
       // As many links as the kernel follows on the way.
       {"a chain of 40 links into a missing directory", chainOf(40, "nodir/x"), Op::OpenRead,

@@ -26,7 +26,7 @@ const char* name(Start start) {
 }
 
 const char* name(Op op) {
-  static const char* const names[] = {"openRead", "openWrite", "closeChannel", "readInteger",
+  static const char* const names[] = {"openRead", "openWrite",    "closeChannel", "readInteger",
                                       "skipLine", "writeInteger", "writeLineEnd", "assignName"};
   return names[static_cast<int>(op)];
 }

@@ -29,8 +29,7 @@ inline void storeWide(std::int32_t* table, std::int32_t p, __m512i entries) { _m
 
 // Entries [p, p + 16). Vector adds wrap around; the minimums are signed, and
 // taking the minimum is the strict "replace only by a smaller value".
-inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m512i one,
-                        __m512i value) {
+inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m512i one, __m512i value) {
   const __m512i cost = _mm512_min_epi32(_mm512_add_epi32(loadWide(costTable, p), one),
                                         _mm512_add_epi32(loadWide(costTable, p - 1), value));
   storeWide(costTable, p, cost);
@@ -226,12 +225,14 @@ void applyItemPairAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::
     // The block below is block 0, as always on tables aligned as the driver's
     // are. Its lane 0 is entry 0, which only counts the items and has nothing
     // under it: its sums are replaced by the count, and bestTable keeps it.
-    const __m512i firstZero = _mm512_mask_add_epi32(itemCost(costLower, costLower, one, first), LANE_ZERO, costLower, one);
+    const __m512i firstZero =
+        _mm512_mask_add_epi32(itemCost(costLower, costLower, one, first), LANE_ZERO, costLower, one);
     updatePairBlock(costTable, bestTable, WIDTH, firstHere, firstZero, ALL_WIDE, one, second);
     const __m512i cost = _mm512_mask_add_epi32(itemCost(firstZero, firstZero, one, second), LANE_ZERO, firstZero, one);
     storeWide(costTable, 0, cost);
     const __m512i best = loadWide(bestTable, 0);
-    storeWide(bestTable, 0, _mm512_mask_min_epi32(best, ALL_WIDE & ~LANE_ZERO, best, _mm512_min_epi32(firstZero, cost)));
+    storeWide(bestTable, 0,
+              _mm512_mask_min_epi32(best, ALL_WIDE & ~LANE_ZERO, best, _mm512_min_epi32(firstZero, cost)));
     return;
   }
   // Entries p + 15 down to 1 have seen neither item.

@@ -68,8 +68,7 @@ void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable,
 void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                              std::uint16_t firstValue, std::uint16_t secondValue);
 
-void applyItemNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                           std::uint16_t itemValue);
+void applyItemNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
 void applyItemPairNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                                std::uint16_t firstValue, std::uint16_t secondValue);
 

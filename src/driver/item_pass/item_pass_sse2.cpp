@@ -17,8 +17,7 @@ inline __m128i minimum(__m128i a, __m128i b) {
 
 // Entries [p, p + 4). Vector adds wrap around; taking the minimum is the
 // strict "replace only by a smaller value".
-inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m128i one,
-                        __m128i value) {
+inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m128i one, __m128i value) {
   const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costTable + p - 1));
   const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costTable + p));
   const __m128i cost = minimum(_mm_add_epi32(here, one), _mm_add_epi32(below, value));
@@ -71,8 +70,8 @@ inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable,
 // Items j and j + 1 on the block at p, from firstHere (item j's entries
 // there) and firstLower (item j's entries of the block below; all set below
 // entry 0).
-inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                  __m128i firstHere, __m128i firstLower, __m128i one, __m128i second) {
+inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m128i firstHere,
+                                  __m128i firstLower, __m128i one, __m128i second) {
   const __m128i cost = narrowCost(firstHere, firstLower, one, second);
   _mm_store_si128(narrowBlock(costTable, p), cost);
   __m128i* best = narrowBlock(bestTable, p);
@@ -82,9 +81,9 @@ inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestT
 // The same with lanes to leave alone: costTable keeps item j's entries in the
 // lanes set in keepCost; bestTable takes nothing from item j in the lanes set
 // in keepFirst, nor from item j + 1 in those set in keepSecond.
-inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                 __m128i firstHere, __m128i firstLower, __m128i keepCost, __m128i keepFirst,
-                                 __m128i keepSecond, __m128i one, __m128i second) {
+inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m128i firstHere,
+                                 __m128i firstLower, __m128i keepCost, __m128i keepFirst, __m128i keepSecond,
+                                 __m128i one, __m128i second) {
   const __m128i cost = narrowCost(firstHere, firstLower, one, second);
   _mm_store_si128(narrowBlock(costTable, p), narrowBlend(cost, firstHere, keepCost));
   __m128i* best = narrowBlock(bestTable, p);

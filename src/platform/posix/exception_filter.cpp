@@ -36,7 +36,8 @@ void createAlternateStack() {
   pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   std::size_t size = MIN_ALTERNATE_STACK;
   const long systemMinimum = ::sysconf(_SC_SIGSTKSZ);
-  if (systemMinimum > 0 && static_cast<std::size_t>(systemMinimum) > size) size = static_cast<std::size_t>(systemMinimum);
+  if (systemMinimum > 0 && static_cast<std::size_t>(systemMinimum) > size)
+    size = static_cast<std::size_t>(systemMinimum);
   size = (size + pageSize - 1) & ~(pageSize - 1);
   void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (memory == MAP_FAILED) return;
@@ -67,7 +68,8 @@ void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   ucontext_t& saved = *static_cast<ucontext_t*>(rawContext);
   const bool mainThread = onMainThread();
   const auto faultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  const bool overflowing = signal == SIGSEGV && mainThread && inStackGuard(faultAddress, recordedStackBounds(), pageSize);
+  const bool overflowing =
+      signal == SIGSEGV && mainThread && inStackGuard(faultAddress, recordedStackBounds(), pageSize);
   const DWORD code = exceptionCodeFromSignal(signal, info->si_code, overflowing);
   const TopLevelExceptionFilter filter = installedFilter.load(std::memory_order_relaxed);
   if (code == 0 || filter == nullptr) return decline(signal);

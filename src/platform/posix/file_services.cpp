@@ -129,8 +129,8 @@ int openForCreateOrTruncate(const char* path, bool& created) {
 
 }  // namespace
 
-Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
-                   bool inheritHandle, DWORD creationDisposition, DWORD /*flagsAndAttributes*/) {
+Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, bool inheritHandle,
+                   DWORD creationDisposition, DWORD /*flagsAndAttributes*/) {
   char path[PATH_MAX];
   const std::size_t length = std::strlen(fileName);
   if (length >= sizeof path) {

@@ -12,8 +12,8 @@ NativeHandle native(Handle handle) { return reinterpret_cast<NativeHandle>(handl
 }  // namespace
 
 // Share mode 0 and the read-only attribute are Windows' own: nothing to add.
-Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
-                   bool inheritHandle, DWORD creationDisposition, DWORD flagsAndAttributes) {
+Handle CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, bool inheritHandle,
+                   DWORD creationDisposition, DWORD flagsAndAttributes) {
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;

@@ -20,8 +20,7 @@ NativeBool readFile(NativeHandle file, void* buffer, DWORD bytesToRead, DWORD* b
   return done;
 }
 
-NativeBool writeFile(NativeHandle file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten,
-                     void* overlapped) {
+NativeBool writeFile(NativeHandle file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, void* overlapped) {
   ::DWORD count = 0;
   const BOOL done = ::WriteFile(file, buffer, bytesToWrite, &count, static_cast<OVERLAPPED*>(overlapped));
   *bytesWritten = count;
