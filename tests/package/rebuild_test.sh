@@ -2,14 +2,15 @@
 # Checks that a release rebuilds to the same bytes: the tree is cloned into
 # two folders of different depth, and each clone builds the .deb and kelb.exe's
 # zip (`cmake --workflow --preset release` and `--preset windows`), the second
-# one later, under another umask and time zone. The packages must be equal
-# byte for byte, first without SOURCE_DATE_EPOCH (every time in them is the
-# commit's) and then with it set (every time is its value); neither clone's
-# folder may appear in them, each .sha256 must pass `sha256sum -c`, and the
-# members of the .deb's ar archive have the mode 100644. On a difference the
-# members of both packages are compared, to name the one that differs. Then
-# each clone builds both packages again out of its tree, in build folders of
-# different names outside it, and those must be the same bytes too.
+# one later, under umask 077 (every folder it makes is 0700) and another
+# time zone. The packages must be equal byte for byte, first without
+# SOURCE_DATE_EPOCH (every time in them is the commit's) and then with it set
+# (every time is its value); neither clone's folder may appear in them, each
+# .sha256 must pass `sha256sum -c`, and the members of the .deb's ar archive
+# have the mode 100644. On a difference the members of both packages are
+# compared, to name the one that differs. Then each clone builds both packages
+# again out of its tree, in build folders of different names outside it, and
+# those must be the same bytes too.
 #
 # The clones hold the committed HEAD; when the working tree differs from it,
 # the working tree is what is built, committed in the first clone on top of
@@ -202,14 +203,14 @@ zip=build-windows-release/kelb-${version}-win32.zip
 # Later, into a deeper folder, under a umask and a time zone of its own.
 sleep 2
 git clone --quiet "$first" "$second"
-(umask 002 && TZ=JST-9 build "$second" "$work/second-1.log")
+(umask 077 && TZ=JST-9 build "$second" "$work/second-1.log")
 checkRound "without SOURCE_DATE_EPOCH" "$commitTime" "$first" "$second" "$deb" "$deb" "$zip" "$zip"
 hashes "without SOURCE_DATE_EPOCH" "$first" "$deb" "$zip"
 
 fixedTime=1700000001
 export SOURCE_DATE_EPOCH=$fixedTime
 build "$first" "$work/first-2.log"
-(umask 002 && TZ=JST-9 build "$second" "$work/second-2.log")
+(umask 077 && TZ=JST-9 build "$second" "$work/second-2.log")
 checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$second" "$deb" "$deb" "$zip" "$zip"
 hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$zip"
 
@@ -217,7 +218,7 @@ hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$zip"
 outsideFirst=$work/outside/kelb-out
 outsideSecond=$work/elsewhere/deeper/other-build
 buildOutside "$first" "$outsideFirst" "$work/first-outside.log"
-(umask 002 && TZ=JST-9 buildOutside "$second" "$outsideSecond" "$work/second-outside.log")
+(umask 077 && TZ=JST-9 buildOutside "$second" "$outsideSecond" "$work/second-outside.log")
 debName=$(basename "$deb")
 zipName=$(basename "$zip")
 checkRound "out of the tree, SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$outsideFirst" "$outsideSecond" \
