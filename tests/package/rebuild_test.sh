@@ -6,11 +6,11 @@
 # time zone. The packages must be equal byte for byte, first without
 # SOURCE_DATE_EPOCH (every time in them is the commit's) and then with it set
 # (every time is its value); neither clone's folder may appear in them, each
-# .sha256 must pass `sha256sum -c`, and the members of the .deb's ar archive
-# have the mode 100644. On a difference the members of both packages are
-# compared, to name the one that differs. Then each clone builds both packages
-# again out of its tree, in build folders of different names outside it, and
-# those must be the same bytes too.
+# .sha256 must pass `sha256sum -c`, the members of the .deb's ar archive
+# have the mode 100644, and the zip's owner ids are 0. On a difference the
+# members of both packages are compared, to name the one that differs. Then
+# each clone builds both packages again out of its tree, in build folders of
+# different names outside it, and those must be the same bytes too.
 #
 # The clones hold the committed HEAD; when the working tree differs from it,
 # the working tree is what is built, committed in the first clone on top of
@@ -112,8 +112,9 @@ allStrings() {
 }
 
 # What must hold of one clone's package, unpacked in folder: every time is
-# the one wanted, no clone's folder is in it, its .sha256 passes, and the
-# members of a .deb have the mode the reproducible build gives them.
+# the one wanted, no clone's folder is in it, its .sha256 passes, the
+# members of a .deb have the mode the reproducible build gives them, and the
+# zip names no builder's user or group.
 checkPackage() { # label clone package folder time
   local name wrong exe found sums modes
   name=$(basename "$3")
@@ -122,6 +123,8 @@ checkPackage() { # label clone package folder time
     [ "$(wc -l <<<"$modes")" -ge 3 ] || fail "$1: $2/$3 has no three ar members: $modes"
     wrong=$(awk '$2 != "100644"' <<<"$modes")
     [ -z "$wrong" ] || fail "$1: members of $2/$3 not of mode 100644: $wrong"
+  elif ! found=$(cmake -DKELB_CHECK_ZIP="$2/$3" -P "$source/cmake/ReproducibleZip.cmake" 2>&1); then
+    fail "$1: $2/$3 names its builder's user or group: $(tr -s ' \n' ' ' <<<"$found")"
   fi
   wrong=$(wrongTimes "$4" "$5")
   [ -z "$wrong" ] || fail "$1: in $2/$3, not at time $5: $wrong"
