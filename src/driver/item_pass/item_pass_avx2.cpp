@@ -10,8 +10,7 @@ constexpr std::int32_t WIDTH = 8;
 
 // Entries [p, p + 8). Vector adds wrap around; the minimums are signed, and
 // taking the minimum is the strict "replace only by a smaller value".
-inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m256i one,
-                        __m256i value) {
+inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m256i one, __m256i value) {
   const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p - 1));
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p));
   const __m256i cost = _mm256_min_epi32(_mm256_add_epi32(here, one), _mm256_add_epi32(below, value));
@@ -80,7 +79,8 @@ inline __m256i narrowCost(__m256i here, __m256i straddle, __m256i one, __m256i v
 // The block at p >= 16.
 inline void updateNarrowBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m256i one,
                               __m256i value) {
-  const __m256i cost = narrowCost(_mm256_load_si256(narrowBlock(costTable, p)), narrowStraddle(costTable, p), one, value);
+  const __m256i cost =
+      narrowCost(_mm256_load_si256(narrowBlock(costTable, p)), narrowStraddle(costTable, p), one, value);
   _mm256_store_si256(narrowBlock(costTable, p), cost);
   __m256i* best = narrowBlock(bestTable, p);
   _mm256_store_si256(best, _mm256_min_epu16(_mm256_load_si256(best), cost));
@@ -100,9 +100,7 @@ inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable,
 // (lower: entries p - 16 .. p - 1). One cross-lane permute: on this machine
 // it beats the extract and insert of shiftedUpByOne, in time and in
 // instructions.
-inline __m256i narrowStraddleOf(__m256i here, __m256i lower) {
-  return _mm256_permute2x128_si256(here, lower, 0x03);
-}
+inline __m256i narrowStraddleOf(__m256i here, __m256i lower) { return _mm256_permute2x128_si256(here, lower, 0x03); }
 
 // The first of two items on the block at p >= 16, from the table.
 inline __m256i narrowFirstAt(const std::uint16_t* costTable, std::int32_t p, __m256i one, __m256i first) {
@@ -121,9 +119,9 @@ inline __m256i narrowFirstAtZero(const std::uint16_t* costTable, __m256i one, __
 // costTable keeps item j's entries in the lanes set in keepCost; bestTable
 // takes nothing from item j in the lanes set in keepFirst, nor from item
 // j + 1 in those set in keepSecond.
-inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                 __m256i firstHere, __m256i firstLower, __m256i keepCost, __m256i keepFirst,
-                                 __m256i keepSecond, __m256i one, __m256i second) {
+inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, __m256i firstHere,
+                                 __m256i firstLower, __m256i keepCost, __m256i keepFirst, __m256i keepSecond,
+                                 __m256i one, __m256i second) {
   const __m256i cost = narrowCost(firstHere, narrowStraddleOf(firstHere, firstLower), one, second);
   _mm256_store_si256(narrowBlock(costTable, p), _mm256_blendv_epi8(cost, firstHere, keepCost));
   __m256i* best = narrowBlock(bestTable, p);
@@ -198,11 +196,17 @@ void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable,
   updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst, aboveSecond, one,
                        second);
   firstHere = firstLower;
-  for (p -= NARROW_WIDTH; p > 4 * NARROW_WIDTH; p -= 4 * NARROW_WIDTH) {
+  // Eight blocks a round: the loop's own instructions are a sixteenth of
+  // the sweep's, and the blocks left over at most seven.
+  for (p -= NARROW_WIDTH; p > 8 * NARROW_WIDTH; p -= 8 * NARROW_WIDTH) {
     firstHere = updateNarrowPairBlock(costTable, bestTable, p, firstHere, one, first, second);
     firstHere = updateNarrowPairBlock(costTable, bestTable, p - NARROW_WIDTH, firstHere, one, first, second);
     firstHere = updateNarrowPairBlock(costTable, bestTable, p - 2 * NARROW_WIDTH, firstHere, one, first, second);
     firstHere = updateNarrowPairBlock(costTable, bestTable, p - 3 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 4 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 5 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 6 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 7 * NARROW_WIDTH, firstHere, one, first, second);
   }
   for (; p > NARROW_WIDTH; p -= NARROW_WIDTH)
     firstHere = updateNarrowPairBlock(costTable, bestTable, p, firstHere, one, first, second);
