@@ -34,21 +34,22 @@ void setRunErrorHook(RunErrorHook hook);
 
 }  // namespace kelb
 
-// The call is made only when a code is pending, so that a check costs the
-// usual path one test; checkIo would return at once otherwise. The empty
-// statement differs per line, so the compiler cannot merge two checks into
-// one call site.
-#define CHECK_IO()                            \
-  do {                                        \
-    if (::kelb::ioResult() != 0) {            \
-      ::kelb::checkIo();                      \
-      __asm__ volatile("" ::"i"(__LINE__));   \
-    }                                         \
+// The call is made only when a code is pending (checkIo would return at
+// once otherwise), so that a check costs the usual path one test, or none
+// where the compiler sees that nothing can be pending. The empty statement
+// differs per line, so the compiler cannot merge two checks into one call
+// site.
+#define CHECK_IO()                          \
+  do {                                      \
+    if (::kelb::ioResult() != 0) {          \
+      ::kelb::checkIo();                    \
+      __asm__ volatile("" ::"i"(__LINE__)); \
+    }                                       \
   } while (0)
 
 // Two identical calls that never return would otherwise share one address.
-#define RAISE_RANGE_ERROR()                  \
-  do {                                       \
-    __asm__ volatile("" ::"i"(__LINE__));    \
-    ::kelb::raiseRangeError();               \
+#define RAISE_RANGE_ERROR()               \
+  do {                                    \
+    __asm__ volatile("" ::"i"(__LINE__)); \
+    ::kelb::raiseRangeError();            \
   } while (0)

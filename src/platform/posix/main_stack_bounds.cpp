@@ -9,9 +9,10 @@
 #include "platform/posix/system_calls.h"
 
 #ifdef __GLIBC__
-// The C library's record of where the main thread's stack began: the
-// address of the argument count that the kernel left at process entry.
-extern "C" void* __libc_stack_end;
+// The C library's record of where the main thread's stack began (the
+// address of the argument count that the kernel left at process entry),
+// under a name of our own.
+extern void* libcStackEnd __asm__("__libc_stack_end");
 #else
 #include <pthread.h>
 #endif
@@ -113,7 +114,7 @@ bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& las
 
 #ifdef __GLIBC__
 StackBounds mainStackFromMaps() {
-  const auto stackStart = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+  const auto stackStart = reinterpret_cast<std::uintptr_t>(libcStackEnd);
   const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   std::uintptr_t to = 0, lastTo = 0;
   struct rlimit limit {};
