@@ -87,6 +87,9 @@ cmake --no-warn-unused-cli -S . -B build-static-windows -DCMAKE_EXPORT_COMPILE_C
       -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 grep -q '/src/platform/windows/file_services\.cpp"' build-static-windows/compile_commands.json ||
   { echo "build-static-windows/compile_commands.json holds no Windows backend" >&2; exit 1; }
+# A GCC option that clang does not know, and that changes only where GCC
+# places code: clang-tidy would stop at it.
+sed -i 's/ -fno-reorder-blocks-and-partition//g' build-static-windows/compile_commands.json
 windows_includes=()
 while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$directory"); done < <(
   i686-w64-mingw32-g++ -std=c++20 -E -x c++ -v - </dev/null 2>&1 |

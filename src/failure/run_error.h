@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "failure/code_location.h"
+#include "textio/io_result.h"
 
 namespace kelb {
 
@@ -33,12 +34,17 @@ void setRunErrorHook(RunErrorHook hook);
 
 }  // namespace kelb
 
-// The empty statement differs per line, so the compiler cannot merge two
-// checks into one call site.
-#define CHECK_IO()                        \
-  do {                                    \
-    ::kelb::checkIo();                    \
-    __asm__ volatile("" ::"i"(__LINE__)); \
+// The call is made only when a code is pending (checkIo would return at
+// once otherwise), so that a check costs the usual path one test, or none
+// where the compiler sees that nothing can be pending. The empty statement
+// differs per line, so the compiler cannot merge two checks into one call
+// site.
+#define CHECK_IO()                          \
+  do {                                      \
+    if (::kelb::ioResult() != 0) {          \
+      ::kelb::checkIo();                    \
+      __asm__ volatile("" ::"i"(__LINE__)); \
+    }                                       \
   } while (0)
 
 // Two identical calls that never return would otherwise share one address.

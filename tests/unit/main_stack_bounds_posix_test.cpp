@@ -1,15 +1,18 @@
-// The main thread's stack as the process knows it without /proc, held against
-// what /proc shows of the same stack.
+// The main thread's stack, from /proc/self/maps and as the process knows it
+// without /proc, held against what the C library and /proc show of it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 
 #include "platform/posix/main_stack_bounds.h"
+#include "unit/injected_calls.h"
 
 namespace kelb::platform {
 namespace {
@@ -27,6 +30,18 @@ std::uintptr_t mappingEnd(std::uintptr_t address) {
     if (start <= address && address < end) return end;
   }
   return 0;
+}
+
+// What the C library gives the calling thread, the main one here.
+StackBounds libraryBounds() {
+  pthread_attr_t attributes;
+  if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return {};
+  void* address = nullptr;
+  std::size_t size = 0;
+  const int got = ::pthread_attr_getstack(&attributes, &address, &size);
+  ::pthread_attr_destroy(&attributes);
+  if (got != 0) return {};
+  return {reinterpret_cast<std::uintptr_t>(address), reinterpret_cast<std::uintptr_t>(address) + size};
 }
 
 // Sets the soft stack limit for one test and gives the old one back.
@@ -78,6 +93,76 @@ TEST(MainStackFromArgumentBlock, UnlimitedStackTakesTheUsualEightMegabytes) {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   EXPECT_EQ(bounds.high, mappingEnd(here));
   EXPECT_EQ(bounds.high - bounds.low, std::uintptr_t{8} << 20);
+}
+
+struct LimitCase {
+  const char* name;
+  rlim_t soft;
+};
+
+// Unlimited takes the cut at the mapping below.
+TEST(MainStackFromMaps, IsWhatTheCLibraryGivesForEveryStackLimit) {
+  const LimitCase cases[] = {{"4 MiB", TEST_STACK_LIMIT}, {"64 MiB", rlim_t{64} << 20}, {"unlimited", RLIM_INFINITY}};
+  int compared = 0;
+  for (const LimitCase& limitCase : cases) {
+    SCOPED_TRACE(limitCase.name);
+    const StackLimit limit(limitCase.soft);
+    if (!limit.set()) continue;  // above the hard limit
+    const StackBounds expected = libraryBounds();
+    ASSERT_NE(expected.high, 0u) << "the C library cannot read /proc/self/maps";
+    const StackBounds bounds = mainStackFromMaps();
+    EXPECT_EQ(bounds.low, expected.low);
+    EXPECT_EQ(bounds.high, expected.high);
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "the hard stack limit is below every case's";
+}
+
+TEST(MainStackFromMaps, HoldsTheCurrentFrame) {
+  const StackBounds bounds = mainStackFromMaps();
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  EXPECT_TRUE(bounds.contains(here, 64));
+  EXPECT_EQ(bounds.high, libraryBounds().high);
+}
+
+// Reads that stop anywhere in a line, even inside the mapping's addresses.
+TEST(MainStackFromMaps, TakesTheFileInPiecesOfAnySize) {
+  const StackBounds expected = libraryBounds();
+  ASSERT_NE(expected.high, 0u);
+  const std::map<int, test::Outcome> pieces[] = {
+      {{1, test::shortTo(1)}},
+      {{1, test::shortTo(5)}, {2, test::shortTo(1)}, {3, test::shortTo(28)}},
+      {{1, test::shortTo(33)}, {2, test::shortTo(34)}, {3, test::shortTo(35)}},
+      {{1, test::shortTo(100)}, {2, test::shortTo(7)}, {3, test::shortTo(3)}, {4, test::shortTo(60)}},
+  };
+  for (const auto& script : pieces) {
+    SCOPED_TRACE(script.begin()->second.atMost);
+    const test::InjectedCalls<test::calls::read> reads(script);
+    const StackBounds bounds = mainStackFromMaps();
+    EXPECT_EQ(bounds.low, expected.low);
+    EXPECT_EQ(bounds.high, expected.high);
+  }
+}
+
+// Each step that can fail leaves the bounds empty, for the caller to work
+// them out without /proc.
+TEST(MainStackFromMaps, IsEmptyWhenAStepFails) {
+  {
+    const test::InjectedCalls<test::calls::open> opens({{1, test::failWith(EMFILE)}});
+    EXPECT_EQ(mainStackFromMaps().high, 0u) << "open";
+  }
+  {
+    const test::InjectedCalls<test::calls::read> reads({{1, test::failWith(EIO)}});
+    EXPECT_EQ(mainStackFromMaps().high, 0u) << "first read";
+  }
+  {
+    const test::InjectedCalls<test::calls::read> reads({{1, test::shortTo(40)}, {2, test::failWith(EIO)}});
+    EXPECT_EQ(mainStackFromMaps().high, 0u) << "second read";
+  }
+  {
+    const test::InjectedCalls<&SystemCalls::getrlimit> limits({{1, test::failWith(EPERM)}});
+    EXPECT_EQ(mainStackFromMaps().high, 0u) << "getrlimit";
+  }
 }
 
 }  // namespace

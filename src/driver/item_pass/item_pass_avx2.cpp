@@ -196,11 +196,17 @@ void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable,
   updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst, aboveSecond, one,
                        second);
   firstHere = firstLower;
-  for (p -= NARROW_WIDTH; p > 4 * NARROW_WIDTH; p -= 4 * NARROW_WIDTH) {
+  // Eight blocks a round: the loop's own instructions are a sixteenth of
+  // the sweep's, and the blocks left over at most seven.
+  for (p -= NARROW_WIDTH; p > 8 * NARROW_WIDTH; p -= 8 * NARROW_WIDTH) {
     firstHere = updateNarrowPairBlock(costTable, bestTable, p, firstHere, one, first, second);
     firstHere = updateNarrowPairBlock(costTable, bestTable, p - NARROW_WIDTH, firstHere, one, first, second);
     firstHere = updateNarrowPairBlock(costTable, bestTable, p - 2 * NARROW_WIDTH, firstHere, one, first, second);
     firstHere = updateNarrowPairBlock(costTable, bestTable, p - 3 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 4 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 5 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 6 * NARROW_WIDTH, firstHere, one, first, second);
+    firstHere = updateNarrowPairBlock(costTable, bestTable, p - 7 * NARROW_WIDTH, firstHere, one, first, second);
   }
   for (; p > NARROW_WIDTH; p -= NARROW_WIDTH)
     firstHere = updateNarrowPairBlock(costTable, bestTable, p, firstHere, one, first, second);

@@ -1,9 +1,11 @@
-// The system calls that the POSIX file services make, each through one entry
+// The system calls that the POSIX file services and the reading of the main
+// stack's bounds make, each through one entry
 // of a table (platform/system_call_entry.h), so that a test can make one exact call
 // fail, be interrupted or come back short.
 #pragma once
 
 #include <cstddef>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,6 +24,7 @@ struct SystemCalls {
   SystemCall<int(const char* path, struct stat* info)> stat;
   SystemCall<ssize_t(const char* path, char* buffer, std::size_t size)> readlink;
   SystemCall<int(int fd, int command, int argument)> fcntl;
+  SystemCall<int(int resource, struct rlimit* limit)> getrlimit;
 };
 
 extern SystemCalls systemCalls;
