@@ -11,7 +11,10 @@ missing=()
 for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-windows-toolchain.sh: ${packages[*]} already installed"
+  exit 0
+fi
 
 if [ "$(id -u)" != 0 ]; then
   echo "install-windows-toolchain.sh: ${missing[*]} missing; run it as root (or with sudo)" >&2
