@@ -1,5 +1,6 @@
 #include "platform/posix/main_stack_bounds.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/auxv.h>
@@ -68,7 +69,10 @@ bool parseMapping(const char* line, const char* end, std::uintptr_t& from, std::
 // The mapping that holds address, and the end of the mapping listed before
 // it (0 for none); false when the file cannot be read or lists none.
 bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& lastTo) {
-  const int fd = systemCalls.open.current("/proc/self/maps", O_RDONLY | O_CLOEXEC, 0);
+  int fd;
+  do {
+    fd = systemCalls.open.current("/proc/self/maps", O_RDONLY | O_CLOEXEC, 0);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   char buffer[MAPS_CHUNK];
   std::size_t filled = 0;
@@ -77,6 +81,8 @@ bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& las
   lastTo = 0;
   for (;;) {
     const ssize_t got = systemCalls.read.current(fd, buffer + filled, sizeof buffer - filled);
+    // A signal that interrupted the read is no reason to give up the file.
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) break;
     const bool atEnd = got == 0;  // a last line without its line end is whole
     filled += static_cast<std::size_t>(got);
@@ -115,7 +121,9 @@ bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& las
 #ifdef __GLIBC__
 StackBounds mainStackFromMaps() {
   const auto stackStart = reinterpret_cast<std::uintptr_t>(libcStackEnd);
-  const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const long systemPageSize = ::sysconf(_SC_PAGESIZE);
+  if (systemPageSize <= 0) return {};
+  const auto pageSize = static_cast<std::uintptr_t>(systemPageSize);
   std::uintptr_t to = 0, lastTo = 0;
   struct rlimit limit {};
   if (!findMapping(stackStart, to, lastTo) || systemCalls.getrlimit.current(RLIMIT_STACK, &limit) != 0) return {};
