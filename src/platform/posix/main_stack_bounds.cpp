@@ -1,6 +1,5 @@
 #include "platform/posix/main_stack_bounds.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/auxv.h>
@@ -69,10 +68,8 @@ bool parseMapping(const char* line, const char* end, std::uintptr_t& from, std::
 // The mapping that holds address, and the end of the mapping listed before
 // it (0 for none); false when the file cannot be read or lists none.
 bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& lastTo) {
-  int fd;
-  do {
-    fd = systemCalls.open.current("/proc/self/maps", O_RDONLY | O_CLOEXEC, 0);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      retryingInterrupted([] { return systemCalls.open.current("/proc/self/maps", O_RDONLY | O_CLOEXEC, 0); });
   if (fd < 0) return false;
   char buffer[MAPS_CHUNK];
   std::size_t filled = 0;
@@ -80,9 +77,8 @@ bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& las
   bool found = false;
   lastTo = 0;
   for (;;) {
-    const ssize_t got = systemCalls.read.current(fd, buffer + filled, sizeof buffer - filled);
-    // A signal that interrupted the read is no reason to give up the file.
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got =
+        retryingInterrupted([&] { return systemCalls.read.current(fd, buffer + filled, sizeof buffer - filled); });
     if (got < 0) break;
     const bool atEnd = got == 0;  // a last line without its line end is whole
     filled += static_cast<std::size_t>(got);
