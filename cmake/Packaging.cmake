@@ -39,6 +39,13 @@ endif()
 # builds without git (the build time then comes from doc/changelog).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "kelb-${PROJECT_VERSION}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/out/")
+# CPack holds each pattern against a file's full path: the build and output
+# folders are those at the top of this tree, so that a tree that itself lies
+# in a folder named build* or out is still packed. CPackSourceConfig.cmake
+# reads the patterns as CMake strings once more, hence the doubled escapes.
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" kelb_source_pattern "${PROJECT_SOURCE_DIR}")
+string(REPLACE "\\" "\\\\" kelb_source_pattern "${kelb_source_pattern}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "^${kelb_source_pattern}/build[^/]*/"
+    "^${kelb_source_pattern}/out/")
 
 include(CPack)

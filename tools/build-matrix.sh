@@ -45,8 +45,15 @@ cell() {
 
 # The source archive, made from this tree (which must be clean, as it is in
 # CI) and unpacked where no git repository lies above it.
-cmake -S "$source" -B "$work/archive" -DKELB_BUILD_TESTS=OFF >"$work/archive.log" 2>&1
-(cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ) >>"$work/archive.log" 2>&1
+# Its log is shown when it fails: the scratch folder goes at the exit.
+{
+  cmake -S "$source" -B "$work/archive" -DKELB_BUILD_TESTS=OFF &&
+    (cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ)
+} >"$work/archive.log" 2>&1 || {
+  echo "build-matrix: the source archive was not made:" >&2
+  tail -40 "$work/archive.log" >&2
+  exit 1
+}
 mkdir "$work/unpacked"
 tar -xzf "$work"/archive/kelb-*.tar.gz -C "$work/unpacked"
 unpacked=$(echo "$work"/unpacked/kelb-*)

@@ -96,7 +96,7 @@ while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$direct
     sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p' |
     grep -E 'include/c\+\+|/i686-w64-mingw32/include$')
 grep -o '"file": "[^"]*/src/[^"]*\.cpp"' build-static-windows/compile_commands.json | cut -d'"' -f4 | sort |
-  xargs -P "$(nproc)" -n 1 clang-tidy -p build-static-windows --quiet --extra-arg=--target=i686-w64-mingw32 \
+  xargs -d "\n" -P "$(nproc)" -n 1 clang-tidy -p build-static-windows --quiet --extra-arg=--target=i686-w64-mingw32 \
         --extra-arg=-nostdinc++ "${windows_includes[@]}" \
   2> >(grep -v "warnings\? generated" >&2)
 

@@ -144,6 +144,25 @@ TEST(MainStackFromMaps, TakesTheFileInPiecesOfAnySize) {
   }
 }
 
+// A signal that interrupts the open or a read makes the call again, as every
+// other file call of the layer does.
+TEST(MainStackFromMaps, MakesAnInterruptedCallAgain) {
+  const StackBounds expected = libraryBounds();
+  ASSERT_NE(expected.high, 0u);
+  {
+    const test::InjectedCalls<test::calls::open> opens({{1, test::failWith(EINTR)}});
+    EXPECT_EQ(mainStackFromMaps().high, expected.high) << "open";
+  }
+  {
+    const test::InjectedCalls<test::calls::read> reads({{1, test::failWith(EINTR)}});
+    EXPECT_EQ(mainStackFromMaps().high, expected.high) << "first read";
+  }
+  {
+    const test::InjectedCalls<test::calls::read> reads({{1, test::shortTo(40)}, {2, test::failWith(EINTR)}});
+    EXPECT_EQ(mainStackFromMaps().high, expected.high) << "second read";
+  }
+}
+
 // Each step that can fail leaves the bounds empty, for the caller to work
 // them out without /proc.
 TEST(MainStackFromMaps, IsEmptyWhenAStepFails) {

@@ -59,17 +59,6 @@ DWORD missingEntryError(const char* path) {
   return windows_error::FILE_NOT_FOUND;
 }
 
-// A call that a signal interrupted is made again; close is the exception, as
-// its descriptor may already be gone.
-template <typename Call>
-auto retryingInterrupted(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
   return retryingInterrupted([&] { return systemCalls.open.current(path, flags | O_NOCTTY, mode); });
 }

@@ -68,7 +68,8 @@ bool parseMapping(const char* line, const char* end, std::uintptr_t& from, std::
 // The mapping that holds address, and the end of the mapping listed before
 // it (0 for none); false when the file cannot be read or lists none.
 bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& lastTo) {
-  const int fd = systemCalls.open.current("/proc/self/maps", O_RDONLY | O_CLOEXEC, 0);
+  const int fd =
+      retryingInterrupted([] { return systemCalls.open.current("/proc/self/maps", O_RDONLY | O_CLOEXEC, 0); });
   if (fd < 0) return false;
   char buffer[MAPS_CHUNK];
   std::size_t filled = 0;
@@ -76,7 +77,8 @@ bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& las
   bool found = false;
   lastTo = 0;
   for (;;) {
-    const ssize_t got = systemCalls.read.current(fd, buffer + filled, sizeof buffer - filled);
+    const ssize_t got =
+        retryingInterrupted([&] { return systemCalls.read.current(fd, buffer + filled, sizeof buffer - filled); });
     if (got < 0) break;
     const bool atEnd = got == 0;  // a last line without its line end is whole
     filled += static_cast<std::size_t>(got);
@@ -115,7 +117,9 @@ bool findMapping(std::uintptr_t address, std::uintptr_t& to, std::uintptr_t& las
 #ifdef __GLIBC__
 StackBounds mainStackFromMaps() {
   const auto stackStart = reinterpret_cast<std::uintptr_t>(libcStackEnd);
-  const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const long systemPageSize = ::sysconf(_SC_PAGESIZE);
+  if (systemPageSize <= 0) return {};
+  const auto pageSize = static_cast<std::uintptr_t>(systemPageSize);
   std::uintptr_t to = 0, lastTo = 0;
   struct rlimit limit {};
   if (!findMapping(stackStart, to, lastTo) || systemCalls.getrlimit.current(RLIMIT_STACK, &limit) != 0) return {};

@@ -4,6 +4,7 @@
 // fail, be interrupted or come back short.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,5 +29,16 @@ struct SystemCalls {
 };
 
 extern SystemCalls systemCalls;
+
+// A call that a signal interrupted is made again; close is the exception, as
+// its descriptor may already be gone.
+template <typename Call>
+auto retryingInterrupted(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
 
 }  // namespace kelb::platform
