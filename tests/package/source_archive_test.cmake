@@ -3,10 +3,11 @@
 # name those patterns would take (here build-area/out/, with a space too).
 # The tree is copied there without those folders, configured, and its
 # archive's members must be the copied files, no more and no fewer.
-#   cmake -DSOURCE_DIR=... -DWORK=... -DGENERATOR=... -DCXX=... -DASM=...
+#   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK=... -DGENERATOR=... -DCXX=...
+#         -DASM=...
 #         -P source_archive_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable SOURCE_DIR WORK GENERATOR CXX ASM)
+foreach(variable SOURCE_DIR BINARY_DIR WORK GENERATOR CXX ASM)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
@@ -15,9 +16,13 @@ endforeach()
 set(tree "${WORK}/build-area/out/a tree")
 file(REMOVE_RECURSE "${WORK}")
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+# The build running this test may lie inside the tree under any name (cmake
+# -B b): its files are not the tree's.
+file(RELATIVE_PATH own_build "${SOURCE_DIR}" "${BINARY_DIR}")
 set(expected)
 foreach(file IN LISTS files)
-  if(file MATCHES "^(build[^/]*|out|\\.git)/")
+  string(FIND "${file}" "${own_build}/" in_own_build)
+  if(file MATCHES "^(build[^/]*|out)/" OR file MATCHES "(^|/)\\.git/" OR in_own_build EQUAL 0)
     continue()
   endif()
   get_filename_component(folder "${tree}/${file}" DIRECTORY)
