@@ -31,8 +31,8 @@ Failure* sharedFailureFor(std::uint16_t code) {
   // clang-format off
   switch (code) {
     case run_error::OUT_OF_MEMORY:
-    case run_error::HEAP_OVERFLOW:   return outOfMemory ? &*outOfMemory : nullptr;
-    case run_error::INVALID_POINTER: return invalidPointer ? &*invalidPointer : nullptr;
+    case run_error::HEAP_OVERFLOW:   return made(outOfMemory);
+    case run_error::INVALID_POINTER: return made(invalidPointer);
     default:                         return nullptr;
   }
   // clang-format on

@@ -19,5 +19,8 @@ extern TopLevelHandler handler;
 extern std::optional<Failure> outOfMemory;
 extern std::optional<Failure> invalidPointer;
 
+// One of the two above, or null while start-up has not made it.
+inline Failure* made(std::optional<Failure>& failure) { return failure ? &*failure : nullptr; }
+
 }  // namespace unhandled_failure_state
 }  // namespace kelb

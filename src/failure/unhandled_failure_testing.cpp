@@ -8,8 +8,8 @@ TopLevelHandler topLevelHandler() { return handler; }
 
 void setTopLevelHandler(TopLevelHandler replacement) { handler = replacement; }
 
-Failure* outOfMemoryFailure() { return outOfMemory ? &*outOfMemory : nullptr; }
+Failure* outOfMemoryFailure() { return made(outOfMemory); }
 
-Failure* invalidPointerFailure() { return invalidPointer ? &*invalidPointer : nullptr; }
+Failure* invalidPointerFailure() { return made(invalidPointer); }
 
 }  // namespace kelb

@@ -14,9 +14,6 @@ constexpr unsigned char CR = 0x0D;
 // Above every base, so that the base check refuses it.
 constexpr unsigned NOT_A_DIGIT = 99;
 
-// The four separators, as the inline part of the reader has them.
-bool isSeparator(unsigned char byte) { return isInputSeparator(byte); }
-
 bool byteAvailable(const TextChannel& channel) { return channel.bufferPos < channel.bufferEnd; }
 
 unsigned char currentByte(const TextChannel& channel) { return channel.buffer[channel.bufferPos]; }
@@ -91,12 +88,12 @@ std::int32_t readIntegerInGeneral(TextChannel& channel) {
   // token is converted where it lies.
   const unsigned char* const end = channel.buffer + channel.bufferEnd;
   const unsigned char* start = channel.buffer + channel.bufferPos;
-  while (start < end && isSeparator(*start)) ++start;
+  while (start < end && isInputSeparator(*start)) ++start;
   if (start < end) {
     const unsigned char* const limit =
         end - start > static_cast<std::ptrdiff_t>(MAX_TOKEN_LENGTH) ? start + MAX_TOKEN_LENGTH : end;
     const unsigned char* stop = start;
-    while (stop < limit && !isSeparator(*stop)) ++stop;
+    while (stop < limit && !isInputSeparator(*stop)) ++stop;
     // Stopped at a separator or at the token's length limit, inside the
     // buffer; either byte stays for the next operation.
     if (stop < end) {
@@ -113,7 +110,7 @@ std::int32_t readIntegerInGeneral(TextChannel& channel) {
     setIoResult(run_error::INVALID_INPUT);
     return 0;
   }
-  while (isSeparator(currentByte(channel))) {
+  while (isInputSeparator(currentByte(channel))) {
     // Separators at the very end of the data read as 0, with no code.
     if (!advance(channel)) return 0;
   }
@@ -122,7 +119,7 @@ std::int32_t readIntegerInGeneral(TextChannel& channel) {
   bool more = true;
   while (more && length < MAX_TOKEN_LENGTH) {
     token[length++] = static_cast<char>(currentByte(channel));
-    more = advance(channel) && !isSeparator(currentByte(channel));
+    more = advance(channel) && !isInputSeparator(currentByte(channel));
   }
   const ParsedInteger parsed = parseIntegerToken(std::string_view(token, length));
   if (!parsed.ok) setIoResult(run_error::INVALID_INPUT);
