@@ -107,17 +107,19 @@ cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --i
 cppcheck --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 --quiet \
          -j "$(nproc)" --suppress=missingIncludeSystem --platform=win32A \
          --project=build-static-windows/compile_commands.json
-# Hooks that only tests, fuzz targets and benchmarks call are declared in
-# name_testing.h and defined in name_testing.cpp; the state they reach is
-# declared in name_state.h. Within src only name.cpp, name_testing.cpp and
-# (for the state) name_testing.h include them.
-misplaced=$(grep -rn --include='*.cpp' --include='*.h' -E '#include "[a-z0-9_/]+_(testing|state)\.h"' src |
-  awk -F: '{ match($3, /[a-z0-9_]+_(testing|state)\.h/); header = substr($3, RSTART, RLENGTH);
-             module = header; sub(/_(testing|state)\.h$/, "", module); file = $1; sub(/.*\//, "", file);
-             if (file != module ".cpp" && file != module "_testing.cpp" &&
-                 !(file == module "_testing.h" && header == module "_state.h")) print $1 ":" $2 ": " $3 }')
+# Hooks that only tests, fuzz targets and benchmarks call are declared in a
+# library's name_testing.h and defined in its name_testing.cpp; the module
+# state they reach is declared in its name_internal.h. Within src only
+# name_testing.cpp includes the testing header, and only the library's own
+# .cpp files (in its folder) the internal one.
+misplaced=$(grep -rn --include='*.cpp' --include='*.h' -E '#include "[a-z0-9_/]+_(testing|internal)\.h"' src |
+  awk -F: '{ match($3, /"[a-z0-9_.\/]+"/); header = "src/" substr($3, RSTART + 1, RLENGTH - 2);
+             file = $1; folder = file; sub(/\/[^\/]*$/, "", folder); owner = header; sub(/\/[^\/]*$/, "", owner);
+             if (header ~ /_testing\.h$/) { sub(/\.h$/, ".cpp", header); ok = file == header }
+             else ok = folder == owner && file ~ /\.cpp$/;
+             if (!ok) print $1 ":" $2 ": " $3 }')
 if [ -n "$misplaced" ]; then
-  echo "testing or state headers included by the product:" >&2
+  echo "testing or internal headers included by the product:" >&2
   echo "$misplaced" >&2
   exit 1
 fi

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_testing.h"
 #include "driver/item_pass/processor_features.h"
 
 namespace kelb {

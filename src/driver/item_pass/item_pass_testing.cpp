@@ -1,6 +1,6 @@
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_testing.h"
 
-#include "driver/item_pass/item_pass_targets_state.h"
+#include "driver/item_pass/item_pass_internal.h"
 
 namespace kelb {
 
