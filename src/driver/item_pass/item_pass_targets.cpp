@@ -31,6 +31,8 @@ constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
+
+// Their names, for the tests that run every target built in.
 constexpr auto BUILT_IN_TARGET_NAMES = [] {
   std::array<std::string_view, std::size(BUILT_IN_TARGETS)> names{};
   std::size_t i = 0;
