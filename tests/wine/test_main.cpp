@@ -9,10 +9,14 @@
 // its first SCOPED_TRACE could crash on its way out. The main thread's
 // watcher is therefore started here, before any test, and the program waits
 // until that thread has entered the program (its thread-attach call below).
+// Without the wait the crash is rare, so a check makes its loss plain: a
+// program whose tests began before that thread had entered ends with
+// status 1, whatever its tests gave.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -20,10 +24,22 @@ namespace {
 // Set by each thread as it enters the program, after the system has set it
 // up. Never closed: the tests' own threads set it too.
 HANDLE threadAttached = nullptr;
+// The threads that have entered the program since main made the event.
+std::atomic<int> threadsAttached{0};
 
 void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID) {
-  if (reason == DLL_THREAD_ATTACH && threadAttached != nullptr) ::SetEvent(threadAttached);
+  if (reason != DLL_THREAD_ATTACH || threadAttached == nullptr) return;
+  threadsAttached.fetch_add(1);
+  ::SetEvent(threadAttached);
 }
+
+// Whether a thread (the watcher, the only one by then) had entered the
+// program when the tests began.
+class WatcherBeforeTests : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestProgramStart(const ::testing::UnitTest&) override { started = threadsAttached.load() > 0; }
+  bool started = false;
+};
 
 // Touches GoogleTest's per-thread trace stack, which starts the watcher.
 void touchThreadLocals() { SCOPED_TRACE("starting GoogleTest's watcher thread"); }
@@ -45,5 +61,12 @@ int main(int argc, char** argv) {
     std::fputs("GoogleTest's watcher thread did not start\n", stderr);
     return 1;
   }
-  return RUN_ALL_TESTS();
+  auto* const watcher = new WatcherBeforeTests;  // the listener list owns it
+  ::testing::UnitTest::GetInstance()->listeners().Append(watcher);
+  const int result = RUN_ALL_TESTS();
+  if (!watcher->started) {
+    std::fputs("GoogleTest's watcher thread had not started when the tests began\n", stderr);
+    return 1;
+  }
+  return result;
 }
