@@ -10,8 +10,8 @@
 // watcher is therefore started here, before any test, and the program waits
 // until that thread has entered the program (its thread-attach call below).
 // Without the wait the crash is rare, so a check makes its loss plain: a
-// program whose tests began before that thread had entered ends with
-// status 1, whatever its tests gave.
+// program whose main did not wait for that thread before the tests ends
+// with status 1, whatever its tests gave.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -29,16 +29,21 @@ std::atomic<int> threadsAttached{0};
 
 void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID) {
   if (reason != DLL_THREAD_ATTACH || threadAttached == nullptr) return;
-  threadsAttached.fetch_add(1);
+  threadsAttached.fetch_add(1);  // before the event, which main may be waiting for
   ::SetEvent(threadAttached);
 }
 
-// Whether a thread (the watcher, the only one by then) had entered the
-// program when the tests began.
-class WatcherBeforeTests : public ::testing::EmptyTestEventListener {
+// Whether main waited for the watcher before the tests began: it had
+// entered, and its event was taken (a wait that returns resets it). Wine
+// mostly starts the watcher in time, so its having entered alone would not
+// show a main that no longer waits; with the event's state, such a main
+// fails either way.
+class WaitedForTheWatcher : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestProgramStart(const ::testing::UnitTest&) override { started = threadsAttached.load() > 0; }
-  bool started = false;
+  void OnTestProgramStart(const ::testing::UnitTest&) override {
+    waited = threadsAttached.load() > 0 && ::WaitForSingleObject(threadAttached, 0) == WAIT_TIMEOUT;
+  }
+  bool waited = false;
 };
 
 // Touches GoogleTest's per-thread trace stack, which starts the watcher.
@@ -61,11 +66,11 @@ int main(int argc, char** argv) {
     std::fputs("GoogleTest's watcher thread did not start\n", stderr);
     return 1;
   }
-  auto* const watcher = new WatcherBeforeTests;  // the listener list owns it
-  ::testing::UnitTest::GetInstance()->listeners().Append(watcher);
+  auto* const check = new WaitedForTheWatcher;  // the listener list owns it
+  ::testing::UnitTest::GetInstance()->listeners().Append(check);
   const int result = RUN_ALL_TESTS();
-  if (!watcher->started) {
-    std::fputs("GoogleTest's watcher thread had not started when the tests began\n", stderr);
+  if (!check->waited) {
+    std::fputs("the tests began before main had waited for GoogleTest's watcher thread\n", stderr);
     return 1;
   }
   return result;
