@@ -10,8 +10,7 @@
 // watcher is therefore started here, before any test, and the program waits
 // until that thread has entered the program (its thread-attach call below).
 // Without the wait the crash is rare, so a check makes its loss plain: a
-// program whose main did not wait for that thread before the tests ends
-// with status 1, whatever its tests gave.
+// main that did not wait for that thread ends with status 1 before any test.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -33,18 +32,13 @@ void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID) {
   ::SetEvent(threadAttached);
 }
 
-// Whether main waited for the watcher before the tests began: it had
-// entered, and its event was taken (a wait that returns resets it). Wine
-// mostly starts the watcher in time, so its having entered alone would not
-// show a main that no longer waits; with the event's state, such a main
-// fails either way.
-class WaitedForTheWatcher : public ::testing::EmptyTestEventListener {
- public:
-  void OnTestProgramStart(const ::testing::UnitTest&) override {
-    waited = threadsAttached.load() > 0 && ::WaitForSingleObject(threadAttached, 0) == WAIT_TIMEOUT;
-  }
-  bool waited = false;
-};
+// Whether main waited for the watcher: it has entered, and its event was
+// taken (a wait that returns resets it). Wine mostly starts the watcher in
+// time, so its having entered alone would not show a main that no longer
+// waits; with the event's state, such a main fails either way.
+bool waitedForTheWatcher() {
+  return threadsAttached.load() > 0 && ::WaitForSingleObject(threadAttached, 0) == WAIT_TIMEOUT;
+}
 
 // Touches GoogleTest's per-thread trace stack, which starts the watcher.
 void touchThreadLocals() { SCOPED_TRACE("starting GoogleTest's watcher thread"); }
@@ -66,12 +60,9 @@ int main(int argc, char** argv) {
     std::fputs("GoogleTest's watcher thread did not start\n", stderr);
     return 1;
   }
-  auto* const check = new WaitedForTheWatcher;  // the listener list owns it
-  ::testing::UnitTest::GetInstance()->listeners().Append(check);
-  const int result = RUN_ALL_TESTS();
-  if (!check->waited) {
-    std::fputs("the tests began before main had waited for GoogleTest's watcher thread\n", stderr);
+  if (!waitedForTheWatcher()) {
+    std::fputs("the tests would begin before main had waited for GoogleTest's watcher thread\n", stderr);
     return 1;
   }
-  return result;
+  return RUN_ALL_TESTS();
 }
