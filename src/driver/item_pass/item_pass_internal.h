@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/processor_features.h"
 
 namespace kelb {
 
@@ -21,4 +22,10 @@ extern const ItemPassTarget* activeTarget;
 extern const std::span<const std::string_view> builtInTargetNames;
 
 }  // namespace item_pass_targets_state
+
+// processor_features.cpp: the instructions readProcessorReport executes.
+namespace processor_features_state {
+extern ProcessorInstructions instructions;
+}
+
 }  // namespace kelb

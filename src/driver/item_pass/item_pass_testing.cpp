@@ -15,4 +15,10 @@ bool forceItemPassTarget(std::string_view name) {
   return false;
 }
 
+ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement) {
+  const ProcessorInstructions previous = processor_features_state::instructions;
+  processor_features_state::instructions = replacement;
+  return previous;
+}
+
 }  // namespace kelb

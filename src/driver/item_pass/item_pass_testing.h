@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/processor_features.h"
 
 namespace kelb {
 
@@ -17,6 +18,11 @@ std::span<const std::string_view> itemPassTargetNames();
 // false, and nothing changed, when this processor does not support it or
 // there is none so named.
 bool forceItemPassTarget(std::string_view name);
+
+// Makes readProcessorReport execute these in place of CPUID and XGETBV from
+// now on, for tests that give answers of their own; returns the ones it
+// executed before, to be put back.
+ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement);
 
 // The active target's kernels (see item_pass_targets.h for what each does).
 inline void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
