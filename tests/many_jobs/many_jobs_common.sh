@@ -9,6 +9,8 @@
 # the build tree, which it empties first.
 
 set -euo pipefail
+# A command that stops the test under set -e names itself.
+trap 'echo "FAILED: $(basename "$0") line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 if [ "$#" -ne 4 ]; then
   echo "usage: $0 KELB MANUAL_SOURCE RENDERED_PAGE WORK_DIR" >&2
   exit 2

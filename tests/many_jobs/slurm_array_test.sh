@@ -147,7 +147,7 @@ expectStatusLines() {
   local mode=$1 message=$2 bad=0
   for ((t = 0; t < TASKS; t++)); do
     local expected
-    expected=$(tail -n +$((t * CHUNK + 1)) jobs.txt | head -n "$CHUNK" | while read -r dir; do
+    expected=$(sed -n "$((t * CHUNK + 1)),$(((t + 1) * CHUNK))p" jobs.txt | while read -r dir; do
       if [ "$mode" = all-succeeded ]; then echo "0 $dir"; else echo "${statusOf[${kindOf[$dir]}]} $dir"; fi
     done | sort)
     [ "$(sort "status.$t.txt")" = "$expected" ] || { echo "status.$t.txt holds: $(cat "status.$t.txt")" >&2; bad=1; }
