@@ -4,21 +4,21 @@
 # hold afterwards, free ports, and daemons started, waited for and stopped
 # by process id.
 #
-# Each test takes: the kelb binary, the manual's source (doc/kelb.1.in), the
-# page the build rendered from it (build/doc/kelb.1), and a work directory in
-# the build tree, which it empties first.
+# Each test takes: the kelb binary, the manual page the build rendered from
+# doc/kelb.1.in (build/doc/kelb.1), and a work directory in the build tree,
+# which it empties first.
 
 set -euo pipefail
 # A command that stops the test under set -e names itself.
 trap 'echo "FAILED: $(basename "$0") line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
-if [ "$#" -ne 4 ]; then
-  echo "usage: $0 KELB MANUAL_SOURCE RENDERED_PAGE WORK_DIR" >&2
+if [ "$#" -ne 3 ]; then
+  echo "usage: $0 KELB RENDERED_PAGE WORK_DIR" >&2
   exit 2
 fi
 kelb=$(realpath "$1")
-manualSource=$2
-renderedPage=$3
-work=$4
+renderedPage=$2
+work=$3
+sourceDir=$(realpath "$(dirname "$0")/../..")
 testName=tests/many_jobs/$(basename "$0")
 # The exit status ctest takes as a skip (SKIP_RETURN_CODE).
 readonly SKIPPED=77
@@ -47,21 +47,10 @@ needCommands() {
   [ "${#missing[@]}" = 0 ] || skip "not installed: ${missing[*]} (Debian: $packageHint)"
 }
 
-# The manual's block number $1 (from 1) of those marked for this test, as the
-# page prints it: the lines between .nf and .fi after a comment
-# '.\" checked: ... <this test> ... runs this block', with the page's escapes
-# turned into the characters they print. An escape it does not know stops
-# the test, so that nothing is run otherwise than printed.
+# The manual's block number $1 (from 1) of those marked for this test, as
+# the page prints it (tools/check-docs.sh reads it from doc/kelb.1.in).
 manualBlock() {
-  awk -v test="$testName" -v wanted="$1" '
-    index($0, ".\\\" checked: ") == 1 && index($0, test) { marked = 1; next }
-    marked && $0 == ".nf" { inBlock = 1; count++; next }
-    inBlock && $0 == ".fi" { inBlock = 0; marked = 0; next }
-    inBlock && count == wanted { print }' "$manualSource" |
-    perl -pe '
-      my %printed = ("-" => "-", "e" => "\\", "&" => "", "(aq" => "\x27", "(ha" => "^", "(ti" => "~", "(dq" => "\"");
-      die "unknown escape in $_" if /\\(?!-|e|&|\(aq|\(ha|\(ti|\(dq)/;
-      s/\\(-|e|&|\(aq|\(ha|\(ti|\(dq)/$printed{$1}/g'
+  "$sourceDir/tools/check-docs.sh" --manual-block "$testName" "$1"
 }
 
 # Every line of the block (less its indent) must be a line of the rendered

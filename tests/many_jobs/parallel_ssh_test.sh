@@ -8,7 +8,7 @@
 # the listing of failed jobs exactly those; after they are mended, the rerun
 # must run those again and no other. sshd is stopped on the way out, also
 # after a failure, and checked gone by process id.
-#   parallel_ssh_test.sh KELB MANUAL_SOURCE RENDERED_PAGE WORK_DIR
+#   parallel_ssh_test.sh KELB RENDERED_PAGE WORK_DIR
 packageHint="apt-get install parallel openssh-server openssh-client man-db bsdextrautils"
 source "$(dirname "$0")/many_jobs_common.sh"
 

@@ -8,7 +8,7 @@
 # FAILED and the others COMPLETED; after the failed jobs are mended, the
 # same submission must run those again and no other. Every daemon is stopped
 # on the way out, also after a failure, and checked gone by process id.
-#   slurm_array_test.sh KELB MANUAL_SOURCE RENDERED_PAGE WORK_DIR
+#   slurm_array_test.sh KELB RENDERED_PAGE WORK_DIR
 packageHint="apt-get install slurmctld slurmd slurm-client munge man-db bsdextrautils"
 source "$(dirname "$0")/many_jobs_common.sh"
 
