@@ -14,8 +14,9 @@
 #
 # The manual page marks its recipes that a test runs the same way: a comment
 #     .\" checked: tests/.../name_test.sh runs this block
-# (or "... and tests/.../other_test.sh run this block") before a block
-# between .nf and .fi. Every test it names must be in the tree.
+# (or "... and tests/.../other_test.sh run this block"; a benchmark in
+# bench/ may run one too) before a block between .nf and .fi. Every test it
+# names must be in the tree.
 #     tools/check-docs.sh --manual-block TEST N
 # prints the N-th block (from 1) marked for TEST as the page prints it, its
 # escapes turned into the characters they stand for; an escape this does not
@@ -54,7 +55,7 @@ for doc in "${docs[@]}"; do
 done
 while IFS= read -r test; do
   [ -f "$test" ] || { echo "check-docs: $manual marks a block for $test, which is not in the tree" >&2; failed=1; }
-done < <(grep -F "$manualMarker" "$manual" | grep -o 'tests/[^ ]*' | sort -u)
+done < <(grep -F "$manualMarker" "$manual" | grep -oE '(tests|bench)/[^ ]*' | sort -u)
 [ "$failed" = 0 ] || exit 1
 echo "check-docs: every path the documents name is in the tree"
 
