@@ -38,12 +38,15 @@ ssh-keygen -q -t ed25519 -N '' -C kelb-test-user -f "$ssh/user_key"
 cp "$ssh/user_key.pub" "$ssh/authorized_keys"
 port=$(freePort)
 # The remote jobs find kelb on their PATH, as on a machine that installed it.
-# parallel opens many sessions at once.
+# parallel opens many sessions at once. The one key sshd accepts lies in the
+# test's own directory, which only this user may enter; the checks of the
+# directories above it (StrictModes) would refuse a build tree below /tmp.
 cat >"$ssh/sshd_config" <<EOF
 ListenAddress 127.0.0.1
 Port $port
 HostKey $ssh/host_key
 AuthorizedKeysFile $ssh/authorized_keys
+StrictModes no
 PidFile $ssh/sshd.pid
 AllowUsers $(id -un)
 PubkeyAuthentication yes
