@@ -68,7 +68,8 @@ expectPrinted() {
 
 # --- job directories ---------------------------------------------------------
 
-# The kinds of job a test makes, each with its kelb.in ("-" for none); what
+# The kinds of job a test makes, each with its kelb.in ("-": none by the time
+# the job runs, see loseInputs); what
 # each leaves (kelb.out, report, exit status) comes from kelb run alone on
 # the same input, in $work/reference/KIND.
 kinds=(worked beyond-limit bad-token no-input)
