@@ -39,11 +39,14 @@ chmod 0755 "$work/run"
 socket=$work/run/munge.socket
 mungekey --create --keyfile="$work/munge/munge.key"
 conf=$work/slurm/slurm.conf
+controllerPort=$(freePort)
+nodePort=$(freePort)
+while [ "$nodePort" = "$controllerPort" ]; do nodePort=$(freePort); done
 cat >"$conf" <<EOF
 ClusterName=kelbtest
 SlurmctldHost=$(hostname -s)(127.0.0.1)
-SlurmctldPort=$(freePort)
-SlurmdPort=$(freePort)
+SlurmctldPort=$controllerPort
+SlurmdPort=$nodePort
 SlurmUser=root
 AuthType=auth/munge
 AuthInfo=socket=$socket
