@@ -47,7 +47,7 @@ cell() {
 # CI) and unpacked where no git repository lies above it.
 # Its log is shown when it fails: the scratch folder goes at the exit.
 {
-  cmake -S "$source" -B "$work/archive" -DKELB_BUILD_TESTS=OFF &&
+  cmake -S "$source" -B "$work/archive" -DBUILD_TESTING=OFF &&
     (cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ)
 } >"$work/archive.log" 2>&1 || {
   echo "build-matrix: the source archive was not made:" >&2

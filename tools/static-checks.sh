@@ -73,7 +73,7 @@ if [ -n "$violations" ]; then
 fi
 
 # clang-tidy needs the compile commands; configuring alone is enough.
-cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
+cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_ASM_COMPILER=clang >/dev/null
 find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cpp' -print0 | sort -z |
   xargs -0 -P "$(nproc)" -n 1 clang-tidy -p build-static --quiet \
@@ -83,7 +83,7 @@ find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cp
 # only, in build-static-windows/), for clang's i686-w64-mingw32 target, with
 # the cross compiler's C++ library and Windows headers and clang's own
 # intrinsics.
-cmake --no-warn-unused-cli -S . -B build-static-windows -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
+cmake --no-warn-unused-cli -S . -B build-static-windows -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
       -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 grep -q '/src/platform/windows/file_services\.cpp"' build-static-windows/compile_commands.json ||
   { echo "build-static-windows/compile_commands.json holds no Windows backend" >&2; exit 1; }

@@ -19,7 +19,7 @@ function(configure name output)
   set(folder "${WORK}/${name}")
   file(REMOVE_RECURSE "${folder}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${folder}" -G "${GENERATOR}"
-                          "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_ASM_COMPILER=${ASM}" -DKELB_BUILD_TESTS=OFF ${ARGN}
+                          "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF ${ARGN}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "configuring ${name} failed (${result}):\n${out}${err}")

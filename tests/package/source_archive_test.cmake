@@ -39,7 +39,7 @@ file(WRITE "${tree}/out/left-out" "")
 
 set(build "${tree}/build-release")
 execute_process(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${build}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
-                        "-DCMAKE_ASM_COMPILER=${ASM}" -DKELB_BUILD_TESTS=OFF
+                        "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "configuring the copy failed (${result}):\n${out}${err}")
