@@ -1,4 +1,4 @@
-# Installs the build into a fresh prefix and checks that the program, its
+# Installs the build into a fresh prefix (and once more stripped) and checks that the program, its
 # manual page and its documents land where users look for them; runs the
 # installed kelb on the cases the manual page describes; renders the page when
 # man is there, fails on any warning it prints, checks that it names this
@@ -18,6 +18,38 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+
+# With --strip the installed kelb is stripped, whichever compiler built it
+# (file says so where it is installed), and a strip that fails fails the
+# install.
+set(stripped "${PREFIX}-stripped")
+file(REMOVE_RECURSE "${stripped}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${stripped}" --strip
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install --strip failed: ${result}")
+endif()
+find_program(FILE_PROGRAM file)
+if(FILE_PROGRAM)
+  foreach(binary "${stripped}/bin/kelb" "${PREFIX}/bin/kelb")
+    execute_process(COMMAND "${FILE_PROGRAM}" -b "${binary}" OUTPUT_VARIABLE kind COMMAND_ERROR_IS_FATAL ANY)
+    string(FIND "${kind}" ", stripped" at)
+    if(binary STREQUAL "${PREFIX}/bin/kelb" AND NOT at EQUAL -1)
+      message(FATAL_ERROR "cmake --install without --strip left kelb stripped: ${kind}")
+    elseif(NOT binary STREQUAL "${PREFIX}/bin/kelb" AND at EQUAL -1)
+      message(FATAL_ERROR "cmake --install --strip left kelb unstripped: ${kind}")
+    endif()
+  endforeach()
+else()
+  message(STATUS "file not found: whether --strip strips is not checked")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -DCMAKE_INSTALL_DO_STRIP=1 "-DCMAKE_INSTALL_PREFIX=${stripped}" -DKELB_STRIP=false
+                        -P "${BUILD_DIR}/cmake_install.cmake"
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+if(result EQUAL 0 OR NOT errors MATCHES "the installed kelb is not stripped")
+  message(FATAL_ERROR "an install whose strip fails ended with ${result}:\n${errors}")
+endif()
+file(REMOVE_RECURSE "${stripped}")
 
 set(installed_page "${PREFIX}/share/man/man1/kelb.1.gz")
 foreach(installed bin/kelb share/man/man1/kelb.1.gz share/doc/kelb/copyright share/doc/kelb/changelog.gz)
