@@ -3,7 +3,7 @@
 # user meets it: unpacked, it holds kelb.exe, README.txt, the manual as text
 # (kelb.txt) and LICENSE.txt, every text file with CR LF line ends and no
 # line over 78 columns; the manual reads as a Windows document (no manual
-# page header, footer or SYNOPSIS), names no Linux-only mechanism and tells
+# page header, footer or SYNOPSIS; left-aligned, "-" bullets), names no Linux-only mechanism and tells
 # how to run kelb and read its exit code in cmd and PowerShell; both texts
 # name the build's contact for defects; README.txt's example report is what
 # this kelb.exe writes; the PowerShell lines that write kelb.in write one
@@ -46,6 +46,15 @@ for file in README.txt kelb.txt; do
   [ -z "$long" ] || fail "$file has lines over 78 columns:${nl}$long"
 done
 grep -q '^EXIT CODE' "$unpacked/kelb.txt" || fail "kelb.txt is not the manual as text"
+# Left-aligned with one space between words, as a text written for Windows:
+# no line with a run of spaces between two words (a definition's short term,
+# "217    A failure...", stands in a column of its own), and no "o" for a
+# bullet.
+spaced=$(tr -d '\r' <"$unpacked/kelb.txt" | sed -E 's/^( +[^ ]+) {2,}/\1 /' | grep -nE '[^ ]  +[^ ]' || true)
+[ -z "$spaced" ] || fail "kelb.txt has runs of spaces between words:${nl}$spaced"
+bullets=$(tr -d '\r' <"$unpacked/kelb.txt" | grep -nE '^ +o ' || true)
+[ -z "$bullets" ] || fail "kelb.txt has \"o\" bullets:${nl}$bullets"
+tr -d '\r' <"$unpacked/kelb.txt" | grep -qE '^ +- [A-Za-z]' || fail "kelb.txt has no bullet \"-\""
 grep -q 'MIT License' "$unpacked/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 # A Windows document: a plain title, none of a manual page's furniture.
 head -1 "$unpacked/kelb.txt" | grep -q "^kelb $version for Windows"$'\r'"\$" || fail "kelb.txt's title is $(head -1 "$unpacked/kelb.txt")"
