@@ -2,7 +2,7 @@
 # manual page and its documents land where users look for them; runs the
 # installed kelb on the cases the manual page describes; renders the page when
 # man is there, fails on any warning it prints, checks that it names this
-# build's contact for defects, and runs the page's own printf, od, iconv, awk
+# build's contact for defects (or, with none, no address), and runs the page's own printf, od, iconv, awk
 # and sed recipes and its many-job forms as printed.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -P check_install.cmake
 cmake_policy(VERSION 3.25)
@@ -187,12 +187,22 @@ page_command("iconv -f UTF-16 [^\n]*" convert_utf16)
 page_command("find jobs -name kelb\\.in -execdir [^\n]*\n[^\n]*> status\\.txt" jobs_in_turn)
 page_command("find jobs -name kelb\\.in -printf [^\n]*\n[^\n]*\n[^\n]*> status\\.txt" jobs_at_once)
 # Where a defect goes: this build's contact, which copies from the page as it
-# is (its hyphens ASCII ones).
+# is (its hyphens ASCII ones); where it names none, whoever supplied it, and
+# no address at all.
 file(READ "${CONTACT_FILE}" contact)
 string(STRIP "${contact}" contact)
-string(FIND "${page}" "${contact}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "the manual page does not name ${contact} for defects")
+string(REGEX REPLACE "[ \n]+" " " flat_page "${page}")
+if(contact STREQUAL "")
+  string(FIND "${flat_page}" "Report it to whoever supplied this build of kelb, which names no contact of its own" at)
+  if(at EQUAL -1 OR flat_page MATCHES "[A-Za-z0-9._-]+@[A-Za-z0-9-]+\\.[A-Za-z0-9.-]+")
+    message(FATAL_ERROR "the manual page of a build without a contact names ${CMAKE_MATCH_0} or does not send "
+                        "defects to whoever supplied it")
+  endif()
+else()
+  string(FIND "${page}" "${contact}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page does not name ${contact} for defects")
+  endif()
 endif()
 
 file(REMOVE_RECURSE "${work}")

@@ -5,7 +5,8 @@
 # line over 78 columns; the manual reads as a Windows document (no manual
 # page header, footer or SYNOPSIS; left-aligned, "-" bullets), names no Linux-only mechanism and tells
 # how to run kelb and read its exit code in cmd and PowerShell; both texts
-# name the build's contact for defects; README.txt's example report is what
+# name the build's contact for defects (or, for a build that names none, no
+# address); README.txt's example report is what
 # this kelb.exe writes; the PowerShell lines that write kelb.in write one
 # that kelb.exe reads; and the manual's cmd sessions, run under Wine's cmd
 # in a fresh Wine prefix with the zip's kelb.exe, print what the manual
@@ -67,13 +68,25 @@ for linuxOnly in flock ulimit 'permission bits' awk sed root 'od -c' printf Linu
   ! flat "$unpacked/kelb.txt" | grep -qiw -e "$linuxOnly" || fail "kelb.txt names $linuxOnly"
   ! flat "$unpacked/README.txt" | grep -qiw -e "$linuxOnly" || fail "README.txt names $linuxOnly"
 done
-contact=$(sed -n 's/^KELB_PACKAGE_CONTACT:STRING=//p' "$build/CMakeCache.txt")
+# Where a defect goes: the build's contact, or, where it names none,
+# whoever supplied it, and no address.
+contact=$(tr -d '\n' <"$build/doc/package_contact.txt")
+if [ -z "$contact" ]; then
+  for text in README.txt kelb.txt; do
+    address=$(flat "$unpacked/$text" | grep -oE '[A-Za-z0-9._-]+@[A-Za-z0-9-]+\.[A-Za-z0-9.-]+' || true)
+    [ -z "$address" ] || fail "$text of a build without a contact names $address"
+  done
+  contact='whoever supplied this build of kelb, which names no contact of its own'
+  readmeContact='names no contact of its own: send a defect to whoever supplied it'
+else
+  readmeContact=$contact
+fi
 for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'Get-Content kelb.in' 'findstr /n' 'share mode 0' \
                'read-only attribute' 'no dialog box' 'current folder' 'exit code' 'FF FE' 'Format-Hex kelb.in' \
                'for /d' 'ForEach-Object -Parallel' 'REPORTING DEFECTS' "$contact" '(Get-Item kelb.exe).VersionInfo'; do
   flat "$unpacked/kelb.txt" | grep -qF -e "$windows" || fail "kelb.txt does not tell $windows"
 done
-for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'kelb.txt' 'FF FE' 'Reporting a defect' "$contact" \
+for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'kelb.txt' 'FF FE' 'Reporting a defect' "$readmeContact" \
                'Windows 8 to 11'; do
   flat "$unpacked/README.txt" | grep -qF -e "$windows" || fail "README.txt does not tell $windows"
 done
