@@ -3,10 +3,12 @@
 # installed kelb on the cases the manual page describes; renders the page when
 # man is there, fails on any warning it prints, checks that it names this
 # build's contact for defects (or, with none, no address), and runs the page's own printf, od, iconv, awk
-# and sed recipes and its many-job forms as printed.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -P check_install.cmake
+# and sed recipes, its ways to read kelb.out in a shell and to read kelb's
+# version line, and its many-job forms as printed.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -DVERSION=...
+#         -DSOURCE_DIR=... [-DGIT=...] -P check_install.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE)
+foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION SOURCE_DIR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
@@ -185,6 +187,9 @@ page_command("sed -i '1s/[^']*' kelb\\.in" remove_mark)
 page_command("od -An -tx1 -N4 kelb\\.in" first_bytes)
 page_command("iconv -f UTF-16 [^\n]*" convert_utf16)
 page_command("find jobs -name kelb\\.in -execdir [^\n]*\n[^\n]*> status\\.txt" jobs_in_turn)
+page_command("count=\\$\\(head -n 1 kelb\\.out [^\n]*" first_line_count)
+page_command("cr=\\$\\(printf '\\\\r'\\)\n[^\n]*< kelb\\.out" read_both_lines)
+page_command("grep -aoE 'kelb [^']*' \\$\\(command -v kelb\\)" version_line)
 page_command("find jobs -name kelb\\.in -printf [^\n]*\n[^\n]*\n[^\n]*> status\\.txt" jobs_at_once)
 # Where a defect goes: this build's contact, which copies from the page as it
 # is (its hyphens ASCII ones); where it names none, whoever supplied it, and
@@ -260,6 +265,35 @@ function(expect_jobs command listed_monday listed_tuesday)
     message(FATAL_ERROR "${command}\nran kelb in a directory without kelb.in")
   endif()
 endfunction()
+# kelb.out read in a shell, as the page shows: the numbers without their CR.
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+file(WRITE "${work}/kelb.in" "${example}")
+execute_process(COMMAND "${kelb}" WORKING_DIRECTORY "${work}" RESULT_VARIABLE status)
+run_in_work("${first_line_count}; [ \"\$count\" -eq 2 ] && echo \"\$count\"" "2\n")
+run_in_work("${read_both_lines}; echo \"\$count,\$cost\"" "2,3\n")
+
+# The version line, read as the page shows from the kelb on the PATH: the
+# version, and the commit HEAD of the tree when it is a clone.
+set(commit "[0-9a-f]+(-modified)?|unknown")
+if(GIT)
+  execute_process(COMMAND "${GIT}" rev-parse --show-toplevel WORKING_DIRECTORY "${SOURCE_DIR}"
+                  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  file(REAL_PATH "${SOURCE_DIR}" real_source)
+  if(top STREQUAL real_source)
+    execute_process(COMMAND "${GIT}" rev-parse HEAD WORKING_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE head
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(commit "${head}(-modified)?")
+  endif()
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${PREFIX}/bin:/usr/bin:/bin" sh -c "${version_line}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE line ERROR_VARIABLE errors)
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+if(NOT status EQUAL 0 OR NOT line MATCHES "^kelb ${version_pattern}, commit (${commit})\n$")
+  message(FATAL_ERROR "${version_line}\nprints \"${line}\" (status ${status}), not kelb ${VERSION} and the commit "
+                      "${commit}\n${errors}")
+endif()
+
 prepare_jobs()
 file(REAL_PATH "${work}" real_work)
 expect_jobs("${jobs_in_turn}" "${real_work}/jobs/monday" "${real_work}/jobs/week/tuesday")
