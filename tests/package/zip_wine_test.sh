@@ -96,6 +96,16 @@ supported=$(grep -ao 'supportedOS Id="{[0-9a-f-]*}"' "$unpacked/bin/kelb.exe" | 
 [ "$supported" = 'supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}" supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}" supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" ' ] ||
   fail "kelb.exe's manifest declares $supported, not Windows 8 to 11"
 
+# kelb.exe's version line, as the manual's Select-String finds it (Wine has
+# no PowerShell: its pattern, a plain regular expression, is taken as grep's):
+# the version and a commit, once.
+pattern=$(flat "$unpacked/kelb.txt" | grep -oE "\(Select-String '[^']*' kelb\.exe\)\.Matches\.Value" |
+          sed "s/^(Select-String '//; s/' kelb.exe).*//") ||
+  fail "kelb.txt shows no Select-String that prints kelb.exe's version line alone"
+versionLine=$(grep -aoE "$pattern" "$unpacked/bin/kelb.exe" || true)
+[[ $versionLine =~ ^kelb\ ${version//./\\.},\ commit\ ([0-9a-f]{40}(-modified)?|unknown)$ ]] ||
+  fail "kelb.exe's version line, as the manual finds it, is \"$versionLine\""
+
 mkdir "$work/run"
 cp "$example" "$work/run/kelb.in"
 out=$(cd "$work/run" && wine "$unpacked/bin/kelb.exe" 2>/dev/null) || fail "kelb.exe ended with status $?"
