@@ -48,7 +48,9 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -DCMAKE_INSTALL_DO_STRIP=1 "-DCMAKE_INSTALL_PREFIX=${stripped}" -DKELB_STRIP=false
                         -P "${BUILD_DIR}/cmake_install.cmake"
                 RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
-if(result EQUAL 0 OR NOT errors MATCHES "the installed kelb is not stripped")
+# CMake wraps the message at spaces.
+string(REGEX REPLACE "[ \n]+" " " flat_errors "${errors}")
+if(result EQUAL 0 OR NOT flat_errors MATCHES "the installed kelb is not stripped")
   message(FATAL_ERROR "an install whose strip fails ended with ${result}:\n${errors}")
 endif()
 file(REMOVE_RECURSE "${stripped}")
