@@ -6,9 +6,9 @@
 # and sed recipes, its ways to read kelb.out in a shell and to read kelb's
 # version line, and its many-job forms as printed.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -DVERSION=...
-#         -DSOURCE_DIR=... [-DGIT=...] -P check_install.cmake
+#         -P check_install.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION SOURCE_DIR)
+foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
@@ -276,24 +276,17 @@ run_in_work("${first_line_count}; [ \"\$count\" -eq 2 ] && echo \"\$count\"" "2\
 run_in_work("${read_both_lines}; echo \"\$count,\$cost\"" "2,3\n")
 
 # The version line, read as the page shows from the kelb on the PATH: the
-# version, and the commit HEAD of the tree when it is a clone.
-set(commit "[0-9a-f]+(-modified)?|unknown")
-if(GIT)
-  execute_process(COMMAND "${GIT}" rev-parse --show-toplevel WORKING_DIRECTORY "${SOURCE_DIR}"
-                  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  file(REAL_PATH "${SOURCE_DIR}" real_source)
-  if(top STREQUAL real_source)
-    execute_process(COMMAND "${GIT}" rev-parse HEAD WORKING_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE head
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    set(commit "${head}(-modified)?")
-  endif()
+# line the build wrote when it linked kelb (tests/package/version_line_test.cmake
+# checks which commit that names).
+file(STRINGS "${BUILD_DIR}/src/version_line.cpp" written REGEX "kelb [0-9.]+, commit ")
+if(NOT written MATCHES "\\\\n(kelb ${VERSION}, commit ([0-9a-f]+(-modified)?|unknown))\\\\n")
+  message(FATAL_ERROR "${BUILD_DIR}/src/version_line.cpp holds no version line for ${VERSION}: ${written}")
 endif()
+set(expected_line "${CMAKE_MATCH_1}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${PREFIX}/bin:/usr/bin:/bin" sh -c "${version_line}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE line ERROR_VARIABLE errors)
-string(REPLACE "." "\\." version_pattern "${VERSION}")
-if(NOT status EQUAL 0 OR NOT line MATCHES "^kelb ${version_pattern}, commit (${commit})\n$")
-  message(FATAL_ERROR "${version_line}\nprints \"${line}\" (status ${status}), not kelb ${VERSION} and the commit "
-                      "${commit}\n${errors}")
+if(NOT status EQUAL 0 OR NOT line STREQUAL "${expected_line}\n")
+  message(FATAL_ERROR "${version_line}\nprints \"${line}\" (status ${status}), not \"${expected_line}\"\n${errors}")
 endif()
 
 prepare_jobs()
