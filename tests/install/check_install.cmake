@@ -191,7 +191,7 @@ page_command("iconv -f UTF-16 [^\n]*" convert_utf16)
 page_command("find jobs -name kelb\\.in -execdir [^\n]*\n[^\n]*> status\\.txt" jobs_in_turn)
 page_command("count=\\$\\(head -n 1 kelb\\.out [^\n]*" first_line_count)
 page_command("cr=\\$\\(printf '\\\\r'\\)\n[^\n]*< kelb\\.out" read_both_lines)
-page_command("grep -aoE 'kelb [^']*' \\$\\(command -v kelb\\)" version_line)
+page_command("grep -aoE 'kelb [^']*' \"\\$\\(command -v kelb\\)\"" version_line)
 page_command("find jobs -name kelb\\.in -printf [^\n]*\n[^\n]*\n[^\n]*> status\\.txt" jobs_at_once)
 # Where a defect goes: this build's contact, which copies from the page as it
 # is (its hyphens ASCII ones); where it names none, whoever supplied it, and
