@@ -42,12 +42,16 @@ std::map<std::string, std::string> probeValues(std::vector<std::string> args,
   return values;
 }
 
+#ifdef _WIN32
+std::string windowsPath(const std::string& path) { return path; }
+#else
 // A Linux path as Wine's drive Z: shows it.
 std::string windowsPath(std::string path) {
   for (char& c : path)
     if (c == '/') c = '\\';
   return "Z:" + path;
 }
+#endif
 
 TEST(WindowsProcessSettings, TheProcessRunsAsTheInvokerWithNoErrorDialogs) {
   const auto values = probeValues({"process"});

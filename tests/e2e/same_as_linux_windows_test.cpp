@@ -1,12 +1,14 @@
 // kelb.exe against the Linux kelb on the same inputs, the hostile ones of the
 // fuzz corpora among them: the same kelb.out bytes (or the same absence or
 // untouched earlier file), the same exit code and the same report shape and
-// line 2; line 1 and the frame lines carry each build's own addresses, inside
-// its own code section.
+// line 2; line 1 and the frame lines carry kelb.exe's own addresses, inside
+// its code section. The Linux kelb's answers were written by the build
+// (tests/kit/linux_answers.cmake), in the kit's data\answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Also in tests/kit/linux_answers.cmake.
 const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
 
 struct Section {
@@ -29,29 +32,19 @@ struct Section {
   bool contains(std::uint64_t address) const { return address >= start && address < start + size; }
 };
 
-// The .text line of "objdump -h": "idx .text size vma lma offset align".
-Section codeSection(const std::string& objdump, const std::string& binary) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", "exec \"$0\" -h \"$1\"", objdump, binary};
-  std::istringstream lines(runProgram(options).out);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string index, name, size, vma;
-    if (fields >> index >> name >> size >> vma && name == ".text")
-      return {std::stoull(vma, nullptr, 16), std::stoull(size, nullptr, 16)};
-  }
-  ADD_FAILURE() << "no .text section in " << binary;
-  return {};
-}
-
+// The "section .text start size" line of kelb.exe's description.
 const Section& windowsCode() {
-  static const Section section = codeSection(KELB_BINUTILS_PREFIX "objdump", KELB_BINARY);
-  return section;
-}
-
-const Section& linuxCode() {
-  static const Section section = codeSection("objdump", KELB_LINUX_BINARY);
+  static const Section section = [] {
+    std::ifstream description(kitPath("data/kelb.exe.symbols"));
+    for (std::string line; std::getline(description, line);) {
+      std::istringstream fields(line);
+      std::string kind, name, start, size;
+      if (fields >> kind >> name >> start >> size && kind == "section" && name == ".text")
+        return Section{std::stoull(start, nullptr, 16), std::stoull(size, nullptr, 16)};
+    }
+    ADD_FAILURE() << "kelb.exe's description names no .text section";
+    return Section{};
+  }();
   return section;
 }
 
@@ -67,19 +60,29 @@ std::vector<std::uint64_t> reportAddresses(const std::vector<std::string>& lines
 }
 
 struct Outcome {
-  RunResult run;
+  int exitCode = -1;
+  std::string out;
   std::optional<std::string> output;  // kelb.out afterwards
 };
 
-Outcome runIn(const std::string& program, const std::string& input, bool priorOutput) {
+Outcome runKelbExe(const std::string& input, bool priorOutput) {
   TempDir dir;
   writeFile(dir / "kelb.in", input);
   if (priorOutput) writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-  RunOptions options;
-  options.workDir = dir.path();
-  options.program = program;
-  Outcome outcome{runProgram(options), readFile(dir / "kelb.out")};
-  return outcome;
+  const RunResult run = runKelb(dir.path());
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.err, "");
+  return {run.exitCode, run.out, readFile(dir / "kelb.out")};
+}
+
+std::optional<Outcome> linuxAnswer(const fs::path& input, bool priorOutput) {
+  const fs::path corpus = input.parent_path().filename();
+  const fs::path answer =
+      fs::path(kitPath("data/answers")) / corpus / input.filename() / (priorOutput ? "prior" : "fresh");
+  const std::optional<std::string> status = readFile(answer / "exit");
+  const std::optional<std::string> out = readFile(answer / "stdout");
+  if (!status || !out) return std::nullopt;
+  return Outcome{std::stoi(*status), *out, readFile(answer / "kelb.out")};
 }
 
 std::vector<fs::path> corpusInputs() {
@@ -98,24 +101,20 @@ TEST_P(SameAsLinux, GivesTheSameOutcome) {
   ASSERT_TRUE(input);
   for (const bool priorOutput : {false, true}) {
     SCOPED_TRACE(priorOutput ? "kelb.out exists" : "no kelb.out");
-    const Outcome windows = runIn(KELB_BINARY, *input, priorOutput);
-    const Outcome linux = runIn(KELB_LINUX_BINARY, *input, priorOutput);
+    const Outcome windows = runKelbExe(*input, priorOutput);
+    const std::optional<Outcome> linux = linuxAnswer(GetParam(), priorOutput);
+    ASSERT_TRUE(linux) << "the build wrote no answer of the Linux kelb for " << GetParam();
 
-    ASSERT_TRUE(windows.run.exited && linux.run.exited);
-    EXPECT_EQ(windows.run.exitCode, linux.run.exitCode);
-    EXPECT_EQ(windows.output, linux.output);
-    EXPECT_EQ(windows.run.err, "");
-    EXPECT_EQ(linux.run.err, "");
-    const std::vector<std::string> windowsLines = reportLines(windows.run.out);
-    const std::vector<std::string> linuxLines = reportLines(linux.run.out);
-    ASSERT_EQ(windowsLines.size(), linuxLines.size()) << windows.run.out << "\n" << linux.run.out;
+    EXPECT_EQ(windows.exitCode, linux->exitCode);
+    EXPECT_EQ(windows.output, linux->output);
+    const std::vector<std::string> windowsLines = reportLines(windows.out);
+    const std::vector<std::string> linuxLines = reportLines(linux->out);
+    ASSERT_EQ(windowsLines.size(), linuxLines.size()) << windows.out << "\n" << linux->out;
     if (windowsLines.size() > 1) {
       EXPECT_EQ(windowsLines[1], linuxLines[1]);
     }
     for (const std::uint64_t address : reportAddresses(windowsLines))
       EXPECT_TRUE(windowsCode().contains(address)) << std::hex << address << " lies outside kelb.exe's .text";
-    for (const std::uint64_t address : reportAddresses(linuxLines))
-      EXPECT_TRUE(linuxCode().contains(address)) << std::hex << address << " lies outside kelb's .text";
   }
 }
 
