@@ -171,9 +171,7 @@ TEST(BeyondWine, AWriteProtectedMediumGivesError19) {
 }
 
 // A console's refill takes exactly one read, whatever that read returns.
-TEST(BeyondWine, AConsoleRefillTakesOneRead) {
-  GTEST_SKIP() << "needs a person typing kelb.in at a console";
-}
+TEST(BeyondWine, AConsoleRefillTakesOneRead) { GTEST_SKIP() << "needs a person typing kelb.in at a console"; }
 
 }  // namespace
 }  // namespace kelb::test
