@@ -204,8 +204,8 @@ RunResult runProgram(const RunOptions& options) {
     ::WaitForSingleObject(processHandle.get(), INFINITE);
     result.timedOut = true;
   }
-  // A grandchild that lives on would hold the pipes open; the program's own
-  // output has ended with it.
+  // The readers end as the pipes do, with the child (kelb.exe and the
+  // probes start nothing that outlives them).
   if (outReader.joinable()) outReader.join();
   errReader.join();
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
