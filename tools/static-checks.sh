@@ -55,11 +55,18 @@ layerViolations() {
 # The check first proves that it catches what it is for, on planted files.
 planted=$(mktemp -d)
 trap 'rm -rf "$planted"' EXIT
-mkdir -p "$planted/src/textio" "$planted/src/platform"
-printf '#include "textio/text_channel.h"\n#include "platform/posix/system_calls.h"\n' >"$planted/src/textio/upward.cpp"
+# Each layer includes one above it, or a backend's header; the first include
+# of each file is one the map allows.
+mkdir -p "$planted/src/textio" "$planted/src/platform" "$planted/src/failure" "$planted/src/driver/item_pass"
+printf '#include "textio/text_channel.h"\n#include "platform/posix/system_calls.h"\n#include "failure/failure.h"\n' \
+  >"$planted/src/textio/upward.cpp"
 printf '#include "platform/windows_types.h"\n#include "failure/failure.h"\n#include <unistd.h>\n' \
   >"$planted/src/platform/upward.h"
-expected='src/platform/upward.h:2 src/platform/upward.h:3 src/textio/upward.cpp:2'
+printf '#include "textio/text_channel.h"\n#include "driver/driver.h"\n' >"$planted/src/failure/upward.cpp"
+printf '#include "driver/item_pass/item_pass.h"\n#include "platform/windows_types.h"\n' \
+  >"$planted/src/driver/item_pass/upward.cpp"
+expected='src/driver/item_pass/upward.cpp:2 src/failure/upward.cpp:2 src/platform/upward.h:2 src/platform/upward.h:3'
+expected+=' src/textio/upward.cpp:2 src/textio/upward.cpp:3'
 found=$(layerViolations "$planted" | cut -d: -f1,2 | sort | tr '\n' ' ')
 if [ "$found" != "$expected " ]; then
   echo "layer check: the planted includes gave \"$found\", not \"$expected\"" >&2
