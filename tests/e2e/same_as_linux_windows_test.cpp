@@ -85,45 +85,69 @@ std::optional<Outcome> linuxAnswer(const fs::path& input, bool priorOutput) {
   return Outcome{std::stoi(*status), *out, readFile(answer / "kelb.out")};
 }
 
-std::vector<fs::path> corpusInputs() {
+std::vector<fs::path> corpusInputs(const std::string& corpus) {
   std::vector<fs::path> inputs;
-  for (const char* corpus : {"driver_outcomes", "parse_integer_token", "read_in_pieces"})
-    for (const auto& entry : fs::directory_iterator(fs::path(KELB_SOURCE_DIR) / "fuzz/corpus" / corpus))
-      if (entry.is_regular_file()) inputs.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(fs::path(KELB_SOURCE_DIR) / "fuzz/corpus" / corpus))
+    if (entry.is_regular_file()) inputs.push_back(entry.path());
   std::sort(inputs.begin(), inputs.end());
   return inputs;
 }
 
-class SameAsLinux : public ::testing::TestWithParam<fs::path> {};
+// The inputs in tests of up to 20 cases each, so that a few programs start
+// rather than one for each input (a start costs more under Wine than a
+// case) and the tests still run side by side.
+struct Chunk {
+  std::string name;
+  std::vector<fs::path> inputs;
+};
+
+void PrintTo(const Chunk& chunk, std::ostream* out) { *out << chunk.name; }
+
+std::vector<Chunk> chunks() {
+  constexpr std::size_t CASES = 20;
+  std::vector<Chunk> all;
+  for (const char* corpus : {"driver_outcomes", "parse_integer_token", "read_in_pieces"}) {
+    const std::vector<fs::path> inputs = corpusInputs(corpus);
+    for (std::size_t first = 0; first < inputs.size(); first += CASES)
+      all.push_back({std::string(corpus) + "_" + std::to_string(first / CASES + 1),
+                     std::vector<fs::path>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
+                                           inputs.begin() +
+                                               static_cast<std::ptrdiff_t>(std::min(first + CASES, inputs.size())))});
+  }
+  return all;
+}
+
+class SameAsLinux : public ::testing::TestWithParam<Chunk> {};
 
 TEST_P(SameAsLinux, GivesTheSameOutcome) {
-  const std::optional<std::string> input = readFile(GetParam());
-  ASSERT_TRUE(input);
-  for (const bool priorOutput : {false, true}) {
-    SCOPED_TRACE(priorOutput ? "kelb.out exists" : "no kelb.out");
-    const Outcome windows = runKelbExe(*input, priorOutput);
-    const std::optional<Outcome> linux = linuxAnswer(GetParam(), priorOutput);
-    ASSERT_TRUE(linux) << "the build wrote no answer of the Linux kelb for " << GetParam();
+  for (const fs::path& path : GetParam().inputs) {
+    SCOPED_TRACE(path.filename().string());
+    const std::optional<std::string> input = readFile(path);
+    EXPECT_TRUE(input);
+    if (!input) continue;
+    for (const bool priorOutput : {false, true}) {
+      SCOPED_TRACE(priorOutput ? "kelb.out exists" : "no kelb.out");
+      const Outcome windows = runKelbExe(*input, priorOutput);
+      const std::optional<Outcome> linux = linuxAnswer(path, priorOutput);
+      EXPECT_TRUE(linux) << "the build wrote no answer of the Linux kelb for " << path;
+      if (!linux) continue;
 
-    EXPECT_EQ(windows.exitCode, linux->exitCode);
-    EXPECT_EQ(windows.output, linux->output);
-    const std::vector<std::string> windowsLines = reportLines(windows.out);
-    const std::vector<std::string> linuxLines = reportLines(linux->out);
-    ASSERT_EQ(windowsLines.size(), linuxLines.size()) << windows.out << "\n" << linux->out;
-    if (windowsLines.size() > 1) {
-      EXPECT_EQ(windowsLines[1], linuxLines[1]);
+      EXPECT_EQ(windows.exitCode, linux->exitCode);
+      EXPECT_EQ(windows.output, linux->output);
+      const std::vector<std::string> windowsLines = reportLines(windows.out);
+      const std::vector<std::string> linuxLines = reportLines(linux->out);
+      EXPECT_EQ(windowsLines.size(), linuxLines.size()) << windows.out << "\n" << linux->out;
+      if (windowsLines.size() == linuxLines.size() && windowsLines.size() > 1) {
+        EXPECT_EQ(windowsLines[1], linuxLines[1]);
+      }
+      for (const std::uint64_t address : reportAddresses(windowsLines))
+        EXPECT_TRUE(windowsCode().contains(address)) << std::hex << address << " lies outside kelb.exe's .text";
     }
-    for (const std::uint64_t address : reportAddresses(windowsLines))
-      EXPECT_TRUE(windowsCode().contains(address)) << std::hex << address << " lies outside kelb.exe's .text";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FuzzCorpora, SameAsLinux, ::testing::ValuesIn(corpusInputs()), [](const auto& info) {
-  std::string name = info.param.parent_path().filename().string() + "_" + info.param.filename().string();
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(FuzzCorpora, SameAsLinux, ::testing::ValuesIn(chunks()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kelb::test

@@ -7,8 +7,8 @@
 # "N passed, 0 failed" and exit code 0, and leaves results.txt naming Wine.
 #   tests/package/kit_wine_test.sh [ctest-junit.xml]
 # Given the JUnit file of `ctest --preset windows --output-junit`, every
-# test's verdict in results.txt must be the one ctest gave it (the host's
-# tests, which need Linux, aside).
+# GoogleTest test's verdict in results.txt must be the one ctest gave it
+# (the host's tests, which need Linux, aside).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${KELB_WINDOWS_BUILD:-build-windows-release}
@@ -63,7 +63,7 @@ if [ -n "$junit" ]; then
   tr -d '\r' <"$results" | sed -nE 's/^(passed|FAILED|not run)  [a-z0-9_]+\.exe  ([^:]+)(: .*)?$/\1 \2/p' | sort >"$work/kit"
   grep -o '<testcase name="[^"]*"[^>]*status="[a-z]*"' "$junit" |
     sed -E 's/^<testcase name="([^"]*)".*status="([a-z]*)"$/\2 \1/; s/  # GetParam\(\) = .*$//' |
-    grep -vE '^[a-z]+ (host\.|wine_server_|unprivileged_wine_)' |
+    grep -E '^[a-z]+ [^ ]*\.' | grep -vE '^[a-z]+ host\.' |
     sed -E 's/^run /passed /; s/^fail /FAILED /; s/^notrun /not run /' | sort >"$work/ctest"
   [ -s "$work/kit" ] && [ -s "$work/ctest" ] || fail "no verdicts read from results.txt or $junit"
   diff "$work/ctest" "$work/kit" >"$work/verdicts" || fail "the kit's verdicts differ from ctest's:$(cat "$work/verdicts")"
