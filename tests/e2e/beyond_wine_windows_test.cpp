@@ -82,11 +82,22 @@ TEST(BeyondWine, ALinkIntoAMissingFolderGivesInvalidFilename) {
   }
 }
 
+// A number of this process's token. advapi32 is loaded here only: a DLL
+// the test program imports would cost every start of it under Wine.
 DWORD tokenValue(TOKEN_INFORMATION_CLASS what) {
+  using OpenToken = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE*);
+  using GetInformation = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*);
+  const HMODULE advapi32 = ::LoadLibraryA("advapi32.dll");
+  if (advapi32 == nullptr) return 0;
+  // Through void (*)(), the one function pointer type any other converts to without a warning.
+  const auto open =
+      reinterpret_cast<OpenToken>(reinterpret_cast<void (*)()>(::GetProcAddress(advapi32, "OpenProcessToken")));
+  const auto get =
+      reinterpret_cast<GetInformation>(reinterpret_cast<void (*)()>(::GetProcAddress(advapi32, "GetTokenInformation")));
   HANDLE token = nullptr;
   DWORD value = 0, size = 0;
-  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    if (!::GetTokenInformation(token, what, &value, sizeof value, &size)) value = 0;
+  if (open != nullptr && get != nullptr && open(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    if (!get(token, what, &value, sizeof value, &size)) value = 0;
     ::CloseHandle(token);
   }
   return value;

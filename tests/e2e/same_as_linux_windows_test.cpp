@@ -1,17 +1,19 @@
 // kelb.exe against the Linux kelb on the same inputs, the hostile ones of the
-// fuzz corpora among them: the same kelb.out bytes (or the same absence or
-// untouched earlier file), the same exit code and the same report shape and
+// fuzz corpora among them: the same kelb.out bytes (or the same untouched
+// earlier file), the same exit code and the same report shape and
 // line 2; line 1 and the frame lines carry kelb.exe's own addresses, inside
 // its code section. The Linux kelb's answers were written by the build
 // (tests/kit/linux_answers.cmake), in the kit's data\answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/failure_report.h"
@@ -63,26 +65,25 @@ struct Outcome {
   int exitCode = -1;
   std::string out;
   std::optional<std::string> output;  // kelb.out afterwards
+  std::string err;
 };
 
-Outcome runKelbExe(const std::string& input, bool priorOutput) {
-  TempDir dir;
+// In the worker's one folder: a folder of its own per run costs Wine more
+// than the run does.
+Outcome runKelbExe(const TempDir& dir, const std::string& input) {
   writeFile(dir / "kelb.in", input);
-  if (priorOutput) writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+  writeFile(dir / "kelb.out", PRIOR_OUTPUT);
   const RunResult run = runKelb(dir.path());
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.err, "");
-  return {run.exitCode, run.out, readFile(dir / "kelb.out")};
+  return {run.exited ? run.exitCode : -1, run.out, readFile(dir / "kelb.out"), run.err};
 }
 
-std::optional<Outcome> linuxAnswer(const fs::path& input, bool priorOutput) {
+std::optional<Outcome> linuxAnswer(const fs::path& input) {
   const fs::path corpus = input.parent_path().filename();
-  const fs::path answer =
-      fs::path(kitPath("data/answers")) / corpus / input.filename() / (priorOutput ? "prior" : "fresh");
+  const fs::path answer = fs::path(kitPath("data/answers")) / corpus / input.filename();
   const std::optional<std::string> status = readFile(answer / "exit");
   const std::optional<std::string> out = readFile(answer / "stdout");
   if (!status || !out) return std::nullopt;
-  return Outcome{std::stoi(*status), *out, readFile(answer / "kelb.out")};
+  return Outcome{std::stoi(*status), *out, readFile(answer / "kelb.out"), ""};
 }
 
 std::vector<fs::path> corpusInputs(const std::string& corpus) {
@@ -93,7 +94,7 @@ std::vector<fs::path> corpusInputs(const std::string& corpus) {
   return inputs;
 }
 
-// The inputs in tests of up to 20 cases each, so that a few programs start
+// The inputs in tests of up to 40 cases each, so that a few programs start
 // rather than one for each input (a start costs more under Wine than a
 // case) and the tests still run side by side.
 struct Chunk {
@@ -104,7 +105,7 @@ struct Chunk {
 void PrintTo(const Chunk& chunk, std::ostream* out) { *out << chunk.name; }
 
 std::vector<Chunk> chunks() {
-  constexpr std::size_t CASES = 20;
+  constexpr std::size_t CASES = 40;
   std::vector<Chunk> all;
   for (const char* corpus : {"driver_outcomes", "parse_integer_token", "read_in_pieces"}) {
     const std::vector<fs::path> inputs = corpusInputs(corpus);
@@ -119,30 +120,41 @@ std::vector<Chunk> chunks() {
 
 class SameAsLinux : public ::testing::TestWithParam<Chunk> {};
 
+// Each input once, with an earlier kelb.out: a run that succeeds must
+// replace it as the Linux kelb's did, one that fails leave it as it was
+// (that a failing run creates no kelb.out the driver cases show, in both
+// builds).
 TEST_P(SameAsLinux, GivesTheSameOutcome) {
-  for (const fs::path& path : GetParam().inputs) {
-    SCOPED_TRACE(path.filename().string());
-    const std::optional<std::string> input = readFile(path);
-    EXPECT_TRUE(input);
-    if (!input) continue;
-    for (const bool priorOutput : {false, true}) {
-      SCOPED_TRACE(priorOutput ? "kelb.out exists" : "no kelb.out");
-      const Outcome windows = runKelbExe(*input, priorOutput);
-      const std::optional<Outcome> linux = linuxAnswer(path, priorOutput);
-      EXPECT_TRUE(linux) << "the build wrote no answer of the Linux kelb for " << path;
-      if (!linux) continue;
+  const std::vector<fs::path>& inputs = GetParam().inputs;
+  // kelb.exe's runs a few at a time: most of a run is Wine starting a process.
+  std::vector<Outcome> outcomes(inputs.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    const TempDir dir;
+    for (std::size_t i; (i = next++) < outcomes.size();)
+      outcomes[i] = runKelbExe(dir, readFile(inputs[i]).value_or(""));
+  };
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
 
-      EXPECT_EQ(windows.exitCode, linux->exitCode);
-      EXPECT_EQ(windows.output, linux->output);
-      const std::vector<std::string> windowsLines = reportLines(windows.out);
-      const std::vector<std::string> linuxLines = reportLines(linux->out);
-      EXPECT_EQ(windowsLines.size(), linuxLines.size()) << windows.out << "\n" << linux->out;
-      if (windowsLines.size() == linuxLines.size() && windowsLines.size() > 1) {
-        EXPECT_EQ(windowsLines[1], linuxLines[1]);
-      }
-      for (const std::uint64_t address : reportAddresses(windowsLines))
-        EXPECT_TRUE(windowsCode().contains(address)) << std::hex << address << " lies outside kelb.exe's .text";
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(inputs[i].filename().string());
+    const Outcome& windows = outcomes[i];
+    const std::optional<Outcome> linux = linuxAnswer(inputs[i]);
+    EXPECT_TRUE(linux) << "the build wrote no answer of the Linux kelb for " << inputs[i];
+    if (!linux) continue;
+    EXPECT_EQ(windows.err, "");
+    EXPECT_EQ(windows.exitCode, linux->exitCode);
+    EXPECT_EQ(windows.output, linux->output);
+    const std::vector<std::string> windowsLines = reportLines(windows.out);
+    const std::vector<std::string> linuxLines = reportLines(linux->out);
+    EXPECT_EQ(windowsLines.size(), linuxLines.size()) << windows.out << "\n" << linux->out;
+    if (windowsLines.size() == linuxLines.size() && windowsLines.size() > 1) {
+      EXPECT_EQ(windowsLines[1], linuxLines[1]);
     }
+    for (const std::uint64_t address : reportAddresses(windowsLines))
+      EXPECT_TRUE(windowsCode().contains(address)) << std::hex << address << " lies outside kelb.exe's .text";
   }
 }
 

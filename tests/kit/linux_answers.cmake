@@ -1,8 +1,8 @@
 # Writes the Linux kelb's answers to every input of the fuzz corpora, which
 # the Windows tests hold kelb.exe to where no Linux kelb runs: each input is
-# run in a fresh folder without and with an earlier kelb.out, and its folder
-# <corpus>/<input>/<fresh|prior>/ keeps the exit code ("exit"), what went to
-# standard output ("stdout") and kelb.out afterwards, if there is one.
+# run in a fresh folder that holds an earlier kelb.out, and its folder
+# <corpus>/<input>/ keeps the exit code ("exit"), what went to standard
+# output ("stdout") and kelb.out afterwards (replaced, or as it was).
 #   cmake -DKELB=build/src/kelb -DCORPORA=fuzz/corpus -DOUT=answers -P linux_answers.cmake
 cmake_policy(VERSION 3.25)
 foreach(variable KELB CORPORA OUT)
@@ -18,24 +18,18 @@ file(REMOVE_RECURSE "${OUT}")
 set(scratch "${OUT}.run")
 file(GLOB inputs LIST_DIRECTORIES false RELATIVE "${CORPORA}" "${CORPORA}/*/*")
 foreach(input IN LISTS inputs)
-  foreach(variant fresh prior)
-    file(REMOVE_RECURSE "${scratch}")
-    file(MAKE_DIRECTORY "${scratch}")
-    file(COPY_FILE "${CORPORA}/${input}" "${scratch}/kelb.in")
-    if(variant STREQUAL prior)
-      file(WRITE "${scratch}/kelb.out" "${prior_output}")
-    endif()
-    set(answer "${OUT}/${input}/${variant}")
-    file(MAKE_DIRECTORY "${answer}")
-    execute_process(COMMAND "${KELB}" WORKING_DIRECTORY "${scratch}" INPUT_FILE /dev/null
-                    OUTPUT_FILE "${answer}/stdout" ERROR_VARIABLE errors RESULT_VARIABLE status)
-    if(NOT status MATCHES "^[0-9]+$" OR NOT errors STREQUAL "")
-      message(FATAL_ERROR "${KELB} on ${input}: ${status} ${errors}")
-    endif()
-    file(WRITE "${answer}/exit" "${status}\n")
-    if(EXISTS "${scratch}/kelb.out")
-      file(COPY_FILE "${scratch}/kelb.out" "${answer}/kelb.out")
-    endif()
-  endforeach()
+  file(REMOVE_RECURSE "${scratch}")
+  file(MAKE_DIRECTORY "${scratch}")
+  file(COPY_FILE "${CORPORA}/${input}" "${scratch}/kelb.in")
+  file(WRITE "${scratch}/kelb.out" "${prior_output}")
+  set(answer "${OUT}/${input}")
+  file(MAKE_DIRECTORY "${answer}")
+  execute_process(COMMAND "${KELB}" WORKING_DIRECTORY "${scratch}" INPUT_FILE /dev/null
+                  OUTPUT_FILE "${answer}/stdout" ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status MATCHES "^[0-9]+$" OR NOT errors STREQUAL "")
+    message(FATAL_ERROR "${KELB} on ${input}: ${status} ${errors}")
+  endif()
+  file(WRITE "${answer}/exit" "${status}\n")
+  file(COPY_FILE "${scratch}/kelb.out" "${answer}/kelb.out")
 endforeach()
 file(REMOVE_RECURSE "${scratch}")

@@ -4,7 +4,8 @@
 # space, with a fresh Wine prefix and no build tree, it holds run-tests.cmd,
 # a README.txt with CR LF line ends, the test programs, the probes and the
 # release zip's very kelb.exe; `wine cmd /c run-tests.cmd` ends with
-# "N passed, 0 failed" and exit code 0, and leaves results.txt naming Wine.
+# "N passed, 0 failed" and exit code 0, and leaves results.txt naming Wine;
+# so it does run as the user nobody, too, when this script runs as root.
 #   tests/package/kit_wine_test.sh [ctest-junit.xml]
 # Given the JUnit file of `ctest --preset windows --output-junit`, every
 # GoogleTest test's verdict in results.txt must be the one ctest gave it
@@ -22,7 +23,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 [ -z "${KELB_KEEP_KIT_RUN:-}" ] || echo "the run stays in $work"
 export WINEPREFIX=$work/wine WINEDEBUG=-all
-trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; [ -n "${KELB_KEEP_KIT_RUN:-}" ] || rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; [ -n "${KELB_KEEP_KIT_RUN:-}" ] || rm -rf "$work"' EXIT
 folder="$work/Test kits"
 mkdir "$folder" "$work/release"
 (cd "$folder" && cmake -E tar xf "$kit")
@@ -57,6 +58,31 @@ for field in 'Windows:' 'Processor:' 'Features:'; do
   grep -q "^$field" "$results" || fail "results.txt has no $field line"
 done
 tr -d '\r' <"$results" | grep -q "^${last}\$" || fail "results.txt does not end with $last"
+
+# Once more as a user without root's rights, as Windows users without
+# administrator rights run it: Wine then keeps the read-only attribute as
+# Windows does, and the test of it takes Windows' expectation.
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
+  chmod 755 "$work"
+  theirs="$work/Kits of nobody"
+  mkdir "$theirs" "$work/wine-nobody"
+  cp -r "$unpacked" "$theirs/"
+  chown -R nobody:nogroup "$theirs" "$work/wine-nobody"
+  asNobody() {
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      env HOME="$work/wine-nobody" WINEPREFIX="$work/wine-nobody" WINEDEBUG=-all "$@"
+  }
+  trap 'asNobody wineserver -k 2>/dev/null || true; wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true
+        [ -n "${KELB_KEEP_KIT_RUN:-}" ] || rm -rf "$work"' EXIT
+  asNobody wine cmd /c exit >/dev/null 2>&1
+  status=0
+  (cd "$theirs" && asNobody wine cmd /c "Z:$(echo "$theirs/$name/run-tests.cmd" | tr / '\\')" >"$work/output-nobody" 2>&1) ||
+    status=$?
+  theirLast=$(tr -d '\r' <"$work/output-nobody" | tail -1)
+  [[ $theirLast =~ ^[0-9]+\ passed,\ 0\ failed$ ]] && [ "$status" = 0 ] ||
+    fail "run-tests.cmd as nobody ended with \"$theirLast\", exit code $status:$(tr -d '\r' <"$work/output-nobody" | grep -A30 '^Failures:')"
+  tr -d '\r' <"$theirs/$name/results.txt" | grep -q '^User: *nobody, ' || fail "results.txt as nobody names $(grep '^User' "$theirs/$name/results.txt")"
+fi
 
 if [ -n "$junit" ]; then
   # "verdict name" per test, from both sides.

@@ -181,13 +181,31 @@ RunResult runProgram(const RunOptions& options) {
   startup.hStdInput = childIn.get();
   startup.hStdOutput = childOut.get();
   startup.hStdError = childErr.get();
+  // Tests may start children from several threads at once: each child
+  // inherits only the handles made for it.
+  std::vector<HANDLE> inherited;
+  for (const HANDLE handle : {childIn.get(), childOut.get(), childErr.get()})
+    if (handle != nullptr) inherited.push_back(handle);
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  STARTUPINFOEXW extended{};
+  extended.StartupInfo = startup;
+  extended.StartupInfo.cb = sizeof extended;
+  if (::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+    if (::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                    inherited.size() * sizeof(HANDLE), nullptr, nullptr))
+      extended.lpAttributeList = list;
+  }
   PROCESS_INFORMATION process{};
   const auto started = std::chrono::steady_clock::now();
-  // The test programs start one child at a time, so the child inherits only
-  // the three handles made for it.
-  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        workDir.empty() ? nullptr : workDir.c_str(), &startup, &process))
-    throw std::runtime_error("cannot start " + options.program + ": error " + std::to_string(::GetLastError()));
+  const bool created =
+      ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                       workDir.empty() ? nullptr : workDir.c_str(), &extended.StartupInfo, &process);
+  const DWORD error = ::GetLastError();
+  if (extended.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(list);
+  if (!created) throw std::runtime_error("cannot start " + options.program + ": error " + std::to_string(error));
   Handle processHandle(process.hProcess);
   Handle threadHandle(process.hThread);
   childIn.reset();
