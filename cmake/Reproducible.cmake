@@ -16,9 +16,8 @@ message(STATUS "Time of the build: ${KELB_SOURCE_DATE_EPOCH} (from ${time_origin
 set(CMAKE_CXX_LINKER_LAUNCHER
     ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KELB_SOURCE_DATE_EPOCH} ${CMAKE_CXX_LINKER_LAUNCHER})
 
-# CPack reads it in the file below before it writes a package.
+# CPack reads it in ReproducibleCPack.cmake before it writes a package.
 set(CPACK_KELB_SOURCE_DATE_EPOCH ${KELB_SOURCE_DATE_EPOCH})
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/ReproducibleCPack.cmake)
 list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleDeb.cmake
      ${CMAKE_CURRENT_LIST_DIR}/ReproducibleZip.cmake)
 # Folders made for the package get the same mode whatever the umask: the

@@ -1,4 +1,4 @@
-# Read by CPack before it writes a package (CPACK_PROJECT_CONFIG_FILE): every
+# Read by CPack before it writes a package (cmake/CPackProject.cmake): every
 # member takes the time of the build.
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_KELB_SOURCE_DATE_EPOCH})

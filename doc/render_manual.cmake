@@ -182,18 +182,25 @@ string(REPLACE "@FRAME_ADDRESS@" "${frame_address}" page "${page}")
 string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" page "${page}")
 
 # --- where to report a defect -----------------------------------------------
-# The build's KELB_PACKAGE_CONTACT, as roff text: each hyphen a minus sign, so
-# that the address copies from the page as it is, and on one line.
+# The build's KELB_PACKAGE_CONTACT, as roff text in bold: each hyphen a minus
+# sign, so that the address copies from the page as it is, and on one line.
+# A build that names none (an empty file) sends the reader to whoever
+# supplied it.
 if(NOT DEFINED CONTACT_FILE)
   message(FATAL_ERROR "CONTACT_FILE is not set")
 endif()
 file(READ "${CONTACT_FILE}" contact)
 string(STRIP "${contact}" contact)
-string(REPLACE "\\" "\\e" contact "${contact}")
-string(REPLACE "-" "\\-" contact "${contact}")
-string(REPLACE "\"" "\\(dq" contact "${contact}")
-string(REPLACE " " "\\ " contact "${contact}")
-string(REPLACE "@KELB_PACKAGE_CONTACT@" "${contact}" page "${page}")
+if(contact STREQUAL "")
+  set(recipient "whoever supplied this build of\n.BR kelb ,\nwhich names no contact of its own,")
+else()
+  string(REPLACE "\\" "\\e" contact "${contact}")
+  string(REPLACE "-" "\\-" contact "${contact}")
+  string(REPLACE "\"" "\\(dq" contact "${contact}")
+  string(REPLACE " " "\\ " contact "${contact}")
+  set(recipient ".B ${contact}")
+endif()
+string(REPLACE "@DEFECT_RECIPIENT@" "${recipient}" page "${page}")
 if(page MATCHES "@[A-Z_]+@")
   message(FATAL_ERROR "${SOURCE}: ${CMAKE_MATCH_0} is not filled in")
 endif()

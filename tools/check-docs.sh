@@ -11,10 +11,37 @@
 # reported, and a command that needs a build not made yet stops the check
 # first, naming the command that makes it. .ci/run does that at its end, once
 # the builds those commands use are in place.
+#
+# The manual page marks its recipes that a test runs the same way: a comment
+#     .\" checked: tests/.../name_test.sh runs this block
+# (or "... and tests/.../other_test.sh run this block"; a benchmark in
+# bench/ may run one too) before a block between .nf and .fi. Every test it
+# names must be in the tree.
+#     tools/check-docs.sh --manual-block TEST N
+# prints the N-th block (from 1) marked for TEST as the page prints it, its
+# escapes turned into the characters they stand for; an escape this does not
+# know stops it, so that no test runs other text than the page shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=(README.md doc/HACKING.md doc/platforms.md)
 marker='<!-- checked: tools/check-docs.sh runs this block -->'
+manual=doc/kelb.1.in
+manualMarker='.\" checked: '
+
+if [ "${1:-}" = --manual-block ]; then
+  [ "$#" = 3 ] || { echo "usage: $0 --manual-block TEST N" >&2; exit 2; }
+  # The marker through the environment: awk -v would take its backslash.
+  MARKER=$manualMarker awk -v test="$2" -v wanted="$3" '
+    index($0, ENVIRON["MARKER"]) == 1 && index($0, " " test " ") { marked = 1; next }
+    marked && $0 == ".nf" { inBlock = 1; count++; next }
+    inBlock && $0 == ".fi" { inBlock = 0; marked = 0; next }
+    inBlock && count == wanted { print }' "$manual" |
+    perl -pe '
+      my %printed = ("-" => "-", "e" => "\\", "&" => "", "(aq" => "\x27", "(ha" => "^", "(ti" => "~", "(dq" => "\"");
+      die "check-docs: an escape the block reader does not know: $_" if /\\(?!-|e|&|\(aq|\(ha|\(ti|\(dq)/;
+      s/\\(-|e|&|\(aq|\(ha|\(ti|\(dq)/$printed{$1}/g'
+  exit 0
+fi
 
 failed=0
 for doc in "${docs[@]}"; do
@@ -26,6 +53,9 @@ for doc in "${docs[@]}"; do
     [ -e "$path" ] || { echo "check-docs: $doc names $path, which is not in the tree" >&2; failed=1; }
   done < <(grep -o '`[^`]*`' "$doc" | tr -d '`' | grep '^[A-Za-z0-9_.-][^/]*/' | sort -u)
 done
+while IFS= read -r test; do
+  [ -f "$test" ] || { echo "check-docs: $manual marks a block for $test, which is not in the tree" >&2; failed=1; }
+done < <(grep -F "$manualMarker" "$manual" | grep -oE '(tests|bench)/[^ ]*' | sort -u)
 [ "$failed" = 0 ] || exit 1
 echo "check-docs: every path the documents name is in the tree"
 
