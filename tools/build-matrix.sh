@@ -7,14 +7,15 @@
 #   distribution  None with a distribution's hardening flags and no -g
 #   source        the source archive (`cpack --preset source`), unpacked and
 #                 built outside git, no build type given
-#   user          RelWithDebInfo as the user nobody, in a folder whose path
-#                 holds a space
+#   user          RelWithDebInfo as an ordinary user (tools/lib.sh), in a
+#                 folder whose path holds a space
 # The builds run side by side in a scratch folder that is removed at the end.
 # Warnings are errors, as in every build CI makes. Needs root (for the user
 # cell), ninja, clang++ and GoogleTest. Names the cells that failed and ends
 # with status 1 when one did; KELB_MATRIX_KEEP=1 keeps the scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 source=$PWD
 work=$(mktemp -d /tmp/kelb-matrix.XXXXXX)
 [ "${KELB_MATRIX_KEEP:-}" = 1 ] || trap 'rm -rf "$work"' EXIT
@@ -59,17 +60,12 @@ tar -xzf "$work"/archive/kelb-*.tar.gz -C "$work/unpacked"
 unpacked=$(echo "$work"/unpacked/kelb-*)
 
 # The ordinary user's own clone, in a folder of theirs with a space in its path.
-user=nobody
 home="$work/an ordinary user"
 mkdir -p "$home"
 git clone --quiet "$source" "$home/kelb"
-chown -R "$user": "$home"
-chmod 755 "$work"
 touch "$work/user.log"
-chown "$user" "$work/user.log"
-runAsUser() {
-  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env HOME="$home" "$@"
-}
+giveToUnprivileged "$home" "$work/user.log"
+chmod 755 "$work"
 export -f cell
 export work jobs
 
@@ -86,7 +82,7 @@ CXX=g++ CXXFLAGS="$distributionFlags" LDFLAGS="$distributionLinkerFlags" \
 pids+=($!)
 cell source "$unpacked" "$unpacked/build" &
 pids+=($!)
-runAsUser bash -c 'cell "$@"' cell user "$home/kelb" "$home/kelb/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &
+asUnprivileged HOME="$home" bash -c 'cell "$@"' cell user "$home/kelb" "$home/kelb/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &
 pids+=($!)
 
 failed=()

@@ -17,12 +17,13 @@
 # HEAD (the test says so).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/lib.sh
 source=$PWD
 work=$(realpath "$(mktemp -d)")
 # Should a build step run Wine, it gets a prefix of its own here.
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
 cleanUp() {
-  if command -v wineserver >/dev/null && [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
+  stopWineServer "$WINEPREFIX"
   rm -rf "$work"
 }
 trap cleanUp EXIT
