@@ -19,13 +19,12 @@ find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cp
 # only, in build-static-windows/), for clang's i686-w64-mingw32 target, with
 # the cross compiler's C++ library and Windows headers and clang's own
 # intrinsics.
+# GCC's option that keeps cold paths in place is one clang does not know,
+# and it changes only where GCC places code: left out here.
 cmake --no-warn-unused-cli -S . -B build-static-windows -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKELB_BUILD_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
+      -DKELB_KEEP_COLD_CODE_IN_PLACE=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 grep -q '/src/platform/windows/file_services\.cpp"' build-static-windows/compile_commands.json ||
   { echo "build-static-windows/compile_commands.json holds no Windows backend" >&2; exit 1; }
-# A GCC option that clang does not know, and that changes only where GCC
-# places code: clang-tidy would stop at it.
-sed -i 's/ -fno-reorder-blocks-and-partition//g' build-static-windows/compile_commands.json
 windows_includes=()
 while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$directory"); done < <(
   i686-w64-mingw32-g++ -std=c++20 -E -x c++ -v - </dev/null 2>&1 |
