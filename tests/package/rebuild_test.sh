@@ -124,7 +124,7 @@ checkPackage() { # label clone package folder time
     [ "$(wc -l <<<"$modes")" -ge 3 ] || fail "$1: $2/$3 has no three ar members: $modes"
     wrong=$(awk '$2 != "100644"' <<<"$modes")
     [ -z "$wrong" ] || fail "$1: members of $2/$3 not of mode 100644: $wrong"
-  elif ! found=$(cmake -DKELB_CHECK_ZIP="$2/$3" -P "$source/cmake/ReproducibleZip.cmake" 2>&1); then
+  elif ! found=$(cmake -DKELB_CHECK_ZIP="$2/$3" -P "$source/cmake/ReproducibleCPack.cmake" 2>&1); then
     fail "$1: $2/$3 names its builder's user or group: $(tr -s ' \n' ' ' <<<"$found")"
   fi
   wrong=$(wrongTimes "$4" "$5")
