@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,7 +29,6 @@ const std::map<std::string, std::set<std::string>> LAYERS = {
 // "file:line: include  (why)" for every include under root/src that the map
 // forbids, and for every file in a folder that the map does not name.
 std::vector<std::string> layerViolations(const std::filesystem::path& root) {
-  static const std::regex include(R"(^\s*#\s*include\s*(["<])([^">]*)[">].*)");
   std::vector<std::string> violations;
   for (const std::string& file : treeFiles(root, "src", {".cpp", ".h", ".S"})) {
     const std::string folder = file.substr(4, file.rfind('/') - 4);
@@ -38,13 +36,13 @@ std::vector<std::string> layerViolations(const std::filesystem::path& root) {
     const bool backend = folder == "platform/posix" || folder == "platform/windows";
     const std::vector<std::string> lines = fileLines(root / file);
     for (std::size_t number = 1; number <= lines.size(); ++number) {
-      std::smatch match;
-      if (!std::regex_match(lines[number - 1], match, include)) continue;
+      const std::optional<Include> include = includeOf(lines[number - 1]);
+      if (!include) continue;
       const std::string where = file + ":" + std::to_string(number) + ": " + lines[number - 1];
-      const std::string header = match[2];
+      const std::string& header = include->header;
       if (layer == LAYERS.end()) {
         violations.push_back(where + "  (folder " + folder + " is in no layer)");
-      } else if (match[1] == "\"") {
+      } else if (include->quoted) {
         const std::string from = header.substr(0, header.rfind('/'));
         if (!layer->second.contains(from))
           violations.push_back(where + "  (" + folder + " may not include " + from + ")");

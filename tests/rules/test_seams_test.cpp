@@ -5,7 +5,6 @@
 // no product file can reach a hook.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,17 +16,19 @@ namespace {
 // "file:line: include" for every include of a testing or state header under
 // root/src by a file that may not include it.
 std::vector<std::string> misplacedSeamIncludes(const std::filesystem::path& root) {
-  static const std::regex include(R"(^\s*#\s*include\s*"(?:[a-z0-9_]+/)*([a-z0-9_]+)_(testing|state)\.h".*)");
   std::vector<std::string> misplaced;
   for (const std::string& file : treeFiles(root, "src", {".cpp", ".h", ".S"})) {
     const std::string name = file.substr(file.rfind('/') + 1);
     const std::vector<std::string> lines = fileLines(root / file);
     for (std::size_t number = 1; number <= lines.size(); ++number) {
-      std::smatch match;
-      if (!std::regex_match(lines[number - 1], match, include)) continue;
-      const std::string module = match[1];
-      const bool allowed = name == module + ".cpp" || name == module + "_testing.cpp" ||
-                           (name == module + "_testing.h" && match[2] == "state");
+      const std::optional<Include> include = includeOf(lines[number - 1]);
+      if (!include || !include->quoted) continue;
+      const std::string header = include->header.substr(include->header.rfind('/') + 1);
+      const bool state = header.ends_with("_state.h");
+      if (!state && !header.ends_with("_testing.h")) continue;
+      const std::string module = header.substr(0, header.rfind('_'));
+      const bool allowed =
+          name == module + ".cpp" || name == module + "_testing.cpp" || (name == module + "_testing.h" && state);
       if (!allowed) misplaced.push_back(file + ":" + std::to_string(number) + ": " + lines[number - 1]);
     }
   }

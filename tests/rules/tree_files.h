@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +45,25 @@ inline void plant(const std::filesystem::path& root, const std::string& file, co
 // Whether c may be part of a word as grep -w counts words.
 inline bool isWordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+struct Include {
+  bool quoted;         // "header" rather than <header>
+  std::string header;  // as written between the quotes or brackets
+};
+
+// The include that a line of C++ or assembly makes, if it makes one.
+inline std::optional<Include> includeOf(const std::string& line) {
+  const auto skipBlanks = [&](std::size_t at) { return line.find_first_not_of(" \t", at); };
+  std::size_t at = skipBlanks(0);
+  if (at == std::string::npos || line[at] != '#') return std::nullopt;
+  at = skipBlanks(at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
+  at = skipBlanks(at + 7);
+  if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) return std::nullopt;
+  const std::size_t end = line.find(line[at] == '"' ? '"' : '>', at + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return Include{line[at] == '"', line.substr(at + 1, end - at - 1)};
 }
 
 }  // namespace kelb::test
