@@ -62,6 +62,12 @@ const DriverCase driverCases[] = {
     {"InputEndsAfterTheLastLineEnd", "2 1\r\n4\r\n", std::nullopt, INVALID_INPUT, ITEM_LINE},
     {"InputEndsRightAfterTheValue", "2 1\r\n4", std::nullopt, INVALID_INPUT, ITEM_LINE},
     {"InputEndsAfterAnEmptyLine", "3 1\r\n4\r\n\r\n", std::nullopt, INVALID_INPUT, ITEM_LINE},
+    {"ItemOfTenDigitsPastTheLargestInteger", "2 5\r\n2147483648\r\n1\r\n", std::nullopt, INVALID_INPUT, ITEM_LINE},
+    {"ItemOfTenDigitsFarPastTheLargestInteger", "2 5\r\n9999999999\r\n1\r\n", std::nullopt, INVALID_INPUT, ITEM_LINE},
+    // 257 bytes: the CR of the first item's line ends the first fill, its LF
+    // starts the second, and the second item is missing.
+    {"InputEndsAfterALineEndAcrossTheFirstFill", "2 5\r\n" + std::string(249, ' ') + "7\r\n", std::nullopt,
+     INVALID_INPUT, ITEM_LINE},
     {"ItemCountAboveTheTable", "5001 1\r\n" + manyLines("1\r\n", 5001), std::nullopt, RANGE_ERROR, ITEM_COUNT_RANGE},
     {"NegativeItemCount", "-1 1\r\n", std::nullopt, RANGE_ERROR, ITEM_COUNT_RANGE},
     {"NegativeLimitNoEntryReaches", "1 -1\r\n5\r\n", std::nullopt, RANGE_ERROR, SEARCH_RANGE},

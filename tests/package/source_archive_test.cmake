@@ -1,6 +1,7 @@
 # The source archive holds every file of the tree but its top-level build and
-# output folders and git's, also when the tree itself lies in a folder whose
-# name those patterns would take (here build-area/out/, with a space too).
+# output folders and git's (a folder, or in a worktree a file), also when
+# the tree itself lies in a folder whose name those patterns would take
+# (here build-area/out/, with a space too).
 # The tree is copied there without those folders, configured, and its
 # archive's members must be the copied files, no more and no fewer.
 #   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK=... -DGENERATOR=... -DCXX=...
@@ -22,7 +23,7 @@ file(RELATIVE_PATH own_build "${SOURCE_DIR}" "${BINARY_DIR}")
 set(expected)
 foreach(file IN LISTS files)
   string(FIND "${file}" "${own_build}/" in_own_build)
-  if(file MATCHES "^(build[^/]*|out)/" OR file MATCHES "(^|/)\\.git/" OR in_own_build EQUAL 0)
+  if(file MATCHES "^(build[^/]*|out)/" OR file MATCHES "(^|/)\\.git(/|$)" OR in_own_build EQUAL 0)
     continue()
   endif()
   get_filename_component(folder "${tree}/${file}" DIRECTORY)

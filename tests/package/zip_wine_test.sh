@@ -35,6 +35,15 @@ done
 files=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
 [ "$files" = "./LICENSE.txt ./README.txt ./bin/kelb.exe ./kelb.txt " ] || fail "$name.zip holds $files"
 
+# No command at a pipeline's end here stops reading before its input ends
+# (as grep -q, head or an awk that exits do): the writer's SIGPIPE would
+# end the script with status 141 under pipefail, and without a word. grep -q
+# reads a here-string instead, of the words as a reader sees them, whatever
+# the line breaks.
+flat() { tr -d '\r' <"$1" | tr -s ' \n' '  '; }
+declare -A flatText
+for file in README.txt kelb.txt; do flatText[$file]=$(flat "$unpacked/$file"); done
+
 for file in README.txt kelb.txt LICENSE.txt; do
   text=$unpacked/$file
   [ -s "$text" ] || fail "$file is empty"
@@ -49,25 +58,24 @@ done
 grep -q '^EXIT CODE' "$unpacked/kelb.txt" || fail "kelb.txt is not the manual as text"
 grep -q 'MIT License' "$unpacked/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 # A Windows document: a plain title, none of a manual page's furniture.
-head -1 "$unpacked/kelb.txt" | grep -q "^kelb $version for Windows"$'\r'"\$" || fail "kelb.txt's title is $(head -1 "$unpacked/kelb.txt")"
+title=$(sed -n 1p "$unpacked/kelb.txt")
+[ "$title" = "kelb $version for Windows"$'\r' ] || fail "kelb.txt's title is $title"
 for furniture in 'KELB(1)' 'User Commands' SYNOPSIS 'EXIT STATUS'; do
   ! grep -qF -e "$furniture" "$unpacked/kelb.txt" || fail "kelb.txt carries the manual page's $furniture"
 done
-# The words as a reader sees them, whatever the line breaks.
-flat() { tr -d '\r' <"$1" | tr -s ' \n' '  '; }
 for linuxOnly in flock ulimit 'permission bits' awk sed root 'od -c' printf Linux POSIX directory 'exit status'; do
-  ! flat "$unpacked/kelb.txt" | grep -qiw -e "$linuxOnly" || fail "kelb.txt names $linuxOnly"
-  ! flat "$unpacked/README.txt" | grep -qiw -e "$linuxOnly" || fail "README.txt names $linuxOnly"
+  ! grep -qiw -e "$linuxOnly" <<<"${flatText[kelb.txt]}" || fail "kelb.txt names $linuxOnly"
+  ! grep -qiw -e "$linuxOnly" <<<"${flatText[README.txt]}" || fail "README.txt names $linuxOnly"
 done
 contact=$(sed -n 's/^KELB_PACKAGE_CONTACT:STRING=//p' "$build/CMakeCache.txt")
 for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'Get-Content kelb.in' 'findstr /n' 'share mode 0' \
                'read-only attribute' 'no dialog box' 'current folder' 'exit code' 'FF FE' 'Format-Hex kelb.in' \
                'for /d' 'ForEach-Object -Parallel' 'REPORTING DEFECTS' "$contact" '(Get-Item kelb.exe).VersionInfo'; do
-  flat "$unpacked/kelb.txt" | grep -qF -e "$windows" || fail "kelb.txt does not tell $windows"
+  grep -qF -e "$windows" <<<"${flatText[kelb.txt]}" || fail "kelb.txt does not tell $windows"
 done
 for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'kelb.txt' 'FF FE' 'Reporting a defect' "$contact" \
                'Windows 8 to 11'; do
-  flat "$unpacked/README.txt" | grep -qF -e "$windows" || fail "README.txt does not tell $windows"
+  grep -qF -e "$windows" <<<"${flatText[README.txt]}" || fail "README.txt does not tell $windows"
 done
 # The supported range README.txt names is the manifest's: Windows 8, 8.1,
 # and 10 and 11.
@@ -75,11 +83,12 @@ supported=$(grep -ao 'supportedOS Id="{[0-9a-f-]*}"' "$unpacked/bin/kelb.exe" | 
 [ "$supported" = 'supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}" supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}" supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" ' ] ||
   fail "kelb.exe's manifest declares $supported, not Windows 8 to 11"
 
+printf '2\r\n3\r\n' >"$work/answer"
 mkdir "$work/run"
 cp "$example" "$work/run/kelb.in"
 out=$(cd "$work/run" && wine "$unpacked/bin/kelb.exe" 2>/dev/null) || fail "kelb.exe ended with status $?"
 [ -z "$out" ] || fail "kelb.exe wrote to standard output: $out"
-printf '2\r\n3\r\n' | cmp - "$work/run/kelb.out" || fail "kelb.out is not 2 CR LF 3 CR LF"
+cmp "$work/answer" "$work/run/kelb.out" || fail "kelb.out is not 2 CR LF 3 CR LF"
 
 # The worked example as Windows PowerShell 5.1 writes it with ">": UTF-16
 # with FF FE. kelb.exe fails at the first line, and README.txt's example
@@ -91,12 +100,12 @@ utf16Example >"$work/utf16/kelb.in"
 status=0
 (cd "$work/utf16" && wine "$unpacked/bin/kelb.exe" >"$work/utf16/report" 2>/dev/null) || status=$?
 [ "$status" = 217 ] || fail "kelb.exe on UTF-16 ended with status $status"
-tr -d '\r' <"$unpacked/README.txt" | awk '/this kelb.exe says:$/ { on = 1; next }
+tr -d '\r' <"$unpacked/README.txt" | awk '!seen && /this kelb.exe says:$/ { on = 1; next }
                                            on && /^  / { print substr($0, 3); seen = 1; next }
-                                           seen { print ""; exit }' | sed 's/$/\r/' >"$work/utf16/shown"
+                                           on && seen { print ""; on = 0 }' | sed 's/$/\r/' >"$work/utf16/shown"
 cmp -s "$work/utf16/shown" "$work/utf16/report" ||
   fail "README.txt's example report is${nl}$(cat "$work/utf16/shown")${nl}where kelb.exe reports${nl}$(cat "$work/utf16/report")"
-sed -n 2p "$work/utf16/report" | grep -qx $'EINOUTERROR : Invalid input\r' || fail "kelb.exe on UTF-16: $(cat "$work/utf16/report")"
+[ "$(sed -n 2p "$work/utf16/report")" = $'EINOUTERROR : Invalid input\r' ] || fail "kelb.exe on UTF-16: $(cat "$work/utf16/report")"
 
 # PowerShell's lines that write kelb.in, in both texts: Wine has no
 # PowerShell, so each one's bytes are made here as PowerShell makes them
@@ -106,7 +115,7 @@ sed -n 2p "$work/utf16/report" | grep -qx $'EINOUTERROR : Invalid input\r' || fa
 # kelb.exe must read them.
 writes=0
 for text in kelb.txt README.txt; do
-  lines=$(flat "$unpacked/$text" | grep -oE "\\\$lines = '[^']*'(, '[^']*')*" | head -1 | sed 's/^[^=]*= //') || true
+  lines=$(grep -oE "\\\$lines = '[^']*'(, '[^']*')*" <<<"${flatText[$text]}" | sed -n '1s/^[^=]*= //p') || true
   while IFS= read -r write; do
     [[ $write =~ -Encoding\ [Aa]scii$ ]] || fail "$text: $write writes no ASCII"
     case $write in
@@ -125,9 +134,9 @@ for text in kelb.txt README.txt; do
     rm -f "$work/run/kelb.out"
     cp "$work/written" "$work/run/kelb.in"
     (cd "$work/run" && wine "$unpacked/bin/kelb.exe" >/dev/null 2>&1) || fail "kelb.exe does not read what $write writes"
-    printf '2\r\n3\r\n' | cmp -s - "$work/run/kelb.out" || fail "kelb.out from what $write writes is not 2 and 3"
+    cmp -s "$work/answer" "$work/run/kelb.out" || fail "kelb.out from what $write writes is not 2 and 3"
     writes=$((writes + 1))
-  done < <(flat "$unpacked/$text" | grep -oE "(\(Get-Content kelb\.in\) \| |\\\$lines \| )?(Set-Content|Out-File) kelb\.in[^-]*-Encoding [A-Za-z]+")
+  done < <(grep -oE "(\(Get-Content kelb\.in\) \| |\\\$lines \| )?(Set-Content|Out-File) kelb\.in[^-]*-Encoding [A-Za-z]+" <<<"${flatText[$text]}")
 done
 [ "$writes" -ge 4 ] || fail "the texts show $writes PowerShell lines that write kelb.in, not 4"
 

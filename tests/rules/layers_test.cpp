@@ -82,16 +82,20 @@ TEST(Layers, PlantedIncludesAreNamed) {
   plant(tree.path(), "src/platform/posix/cross.cpp",
         "#include <unistd.h>\n"
         "#include \"platform/windows/system_calls.h\"\n");
+  plant(tree.path(), "src/failure/upward.cpp", "#include \"textio/text_channel.h\"\n#include \"driver/driver.h\"\n");
   plant(tree.path(), "src/driver/item_pass/kernel.cpp",
         "#include <immintrin.h>\n"
         "#include <cpuid.h>\n"
-        "#include \"textio/io_result.h\"\n");
+        "#include \"driver/item_pass/item_pass.h\"\n"
+        "#include \"textio/io_result.h\"\n"
+        "#include \"platform/windows_types.h\"\n");
   plant(tree.path(), "src/driver/entry.S", "#include \"failure/failure.h\"\n#include \"tools/missing.h\"\n");
   plant(tree.path(), "src/elsewhere/stray.cpp", "#include <cstdint>\n");
   const std::vector<std::string> expected = {
-      "src/driver/entry.S:2",           "src/driver/item_pass/kernel.cpp:3", "src/elsewhere/stray.cpp:1",
-      "src/platform/posix/cross.cpp:2", "src/platform/upward.h:2",           "src/platform/upward.h:3",
-      "src/textio/upward.cpp:2",        "src/textio/upward.cpp:3",
+      "src/driver/entry.S:2",      "src/driver/item_pass/kernel.cpp:4", "src/driver/item_pass/kernel.cpp:5",
+      "src/elsewhere/stray.cpp:1", "src/failure/upward.cpp:2",          "src/platform/posix/cross.cpp:2",
+      "src/platform/upward.h:2",   "src/platform/upward.h:3",           "src/textio/upward.cpp:2",
+      "src/textio/upward.cpp:3",
   };
   const std::vector<std::string> violations = layerViolations(tree.path());
   EXPECT_EQ(places(violations), expected) << joined(violations);

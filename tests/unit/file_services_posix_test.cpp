@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/windows_errors.h"
 #include "support/temp_dir.h"
@@ -193,6 +196,122 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
     EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
     EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";
     EXPECT_FALSE(fs::exists(dir / "new"));
+  }
+}
+
+// Every entry of the system-call table at once, through one count: the
+// call numbered `failing` (from 1) fails with EIO, every other runs the
+// default. A failed close still releases its descriptor, as Linux's does.
+template <auto... Entries>
+class FailingNthCallOf {
+ public:
+  static constexpr std::size_t ENTRY_COUNT = sizeof...(Entries);
+
+  explicit FailingNthCallOf(int failing) {
+    failing_() = failing;
+    made_() = 0;
+    (install<Entries>(), ...);
+  }
+  ~FailingNthCallOf() { (restore<Entries>(), ...); }
+  FailingNthCallOf(const FailingNthCallOf&) = delete;
+  FailingNthCallOf& operator=(const FailingNthCallOf&) = delete;
+
+  // The calls made so far through any entry.
+  int made() const { return made_(); }
+
+ private:
+  template <auto Entry, typename Function = typename std::remove_reference_t<decltype(systemCalls.*Entry)>::Function>
+  struct Counted;
+  template <auto Entry, typename Result, typename... Args>
+  struct Counted<Entry, Result(Args...)> {
+    static Result call(Args... args) {
+      auto& entry = systemCalls.*Entry;
+      if (++made_() != failing_()) return entry.original(args...);
+      if (std::string_view(entry.name) == "close") entry.original(args...);
+      return failedCall<Result, sizeof...(Args)>(EIO);
+    }
+  };
+  template <auto Entry>
+  static void install() {
+    (systemCalls.*Entry).current = Counted<Entry>::call;
+  }
+  template <auto Entry>
+  static void restore() {
+    (systemCalls.*Entry).current = (systemCalls.*Entry).original;
+  }
+  static int& failing_() {
+    static int number = 0;
+    return number;
+  }
+  static int& made_() {
+    static int count = 0;
+    return count;
+  }
+};
+
+using FailingNthCall =
+    FailingNthCallOf<&SystemCalls::open, &SystemCalls::read, &SystemCalls::write, &SystemCalls::close,
+                     &SystemCalls::fstat, &SystemCalls::flock, &SystemCalls::ftruncate, &SystemCalls::stat,
+                     &SystemCalls::readlink, &SystemCalls::fcntl, &SystemCalls::getrlimit>;
+// An entry added to the table must join the list above.
+static_assert(sizeof(SystemCalls) == FailingNthCall::ENTRY_COUNT * sizeof(SystemCall<int(int)>));
+
+// The descriptors open in this process.
+std::size_t openDescriptors() {
+  const auto entries = fs::directory_iterator("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(fs::begin(entries), fs::end(entries)));
+}
+
+// Each open that the file services make, failed at each of its calls in
+// turn, from the first until an open makes fewer calls than the number due:
+// whichever call fails, the open gives the invalid handle and an error of
+// its own, and leaves no descriptor open. A call added to an open later is
+// swept with the rest.
+TEST_F(FileServices, AnOpenFailedAtAnyOfItsCallsKeepsNoDescriptor) {
+  const struct {
+    const char* what;
+    std::function<Handle(FileServices&)> open;
+  } opens[] = {
+      {"an existing file, for reading", [](FileServices& t) { return t.openForReading(); }},
+      {"an existing file, emptied for writing", [](FileServices& t) { return t.createForWriting(); }},
+      {"a new file",
+       [](FileServices& t) { return t.create("new", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE); }},
+      {"a missing file",
+       [](FileServices& t) { return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY); }},
+      {"an existing file, not inherited",
+       [](FileServices& t) {
+         return CreateFileA((t.dir / "in").string().c_str(), file_access::READ, 0, false,
+                            file_disposition::EXISTING_ONLY, file_attribute::NORMAL);
+       }},
+  };
+  for (const auto& open : opens) {
+    SCOPED_TRACE(open.what);
+    int failing = 1;
+    for (;; ++failing) {
+      SCOPED_TRACE("call " + std::to_string(failing) + " fails");
+      fs::remove(dir / "new");
+      // An error the failed calls never give, so that a stale one shows.
+      CloseHandle(-1);
+      const DWORD before = GetLastError();
+      const std::size_t descriptors = openDescriptors();
+      Handle handle = handle_value::INVALID;
+      int made = 0;
+      {
+        const FailingNthCall calls(failing);
+        handle = open.open(*this);
+        made = calls.made();
+      }
+      if (made < failing) {
+        if (handle != handle_value::INVALID) CloseHandle(handle);
+        break;
+      }
+      EXPECT_EQ(handle, handle_value::INVALID);
+      if (handle != handle_value::INVALID) CloseHandle(handle);
+      EXPECT_NE(GetLastError(), before);
+      EXPECT_NE(GetLastError(), 0u);
+      EXPECT_EQ(openDescriptors(), descriptors);
+    }
+    EXPECT_GT(failing, 2) << "the open makes at least two calls";
   }
 }
 

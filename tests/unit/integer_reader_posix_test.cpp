@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 
 #include "textio/integer_reader.h"
 #include "unit/channel_fixture.h"
+#include "unit/injected_calls.h"
 #include "unit/reading_script.h"
 
 namespace kelb::test {
@@ -87,6 +90,50 @@ TEST_F(IntegerReader, RefillsFromAPipeGatherPiecesIntoAWholeBuffer) {
   EXPECT_EQ(channel.bufferEnd, 44) << "the second fill ends where the writer has gone";
   EXPECT_EQ(readInteger(channel), 0);
   EXPECT_EQ(ioResult(), 0) << "a separator was left at the end";
+}
+
+// A terminal's fill is what one read gives, so it can end inside a token;
+// the bytes past it are still those of a longer line before. The reads are
+// cut where the case says: the line with its lone CR (whose skip refills to
+// look for an LF), then the token's first digits, then the rest.
+TEST_F(IntegerReader, TokenCutByATerminalReadIsOneNumber) {
+  const struct {
+    const char* what;
+    std::string before;  // the longer line, its lone CR last
+    std::string token;
+    std::size_t cut;
+  } cases[] = {
+      {"three digits, then two", "777 8\r", "12345", 3},
+      {"four digits, then one", "7777 88 9\r", "12345", 4},
+      {"nine digits, then one", "777777777 8 9\r", "1234567890", 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int master = -1, slave = -1;
+    struct termios raw {};
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+    const std::string bytes = c.before + c.token + "\n";
+    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    assignName(channel, ::ttyname(slave));
+    openRead(channel);
+    ASSERT_EQ(ioResult(), 0);
+    {
+      const InjectedCalls<calls::read> reads({{1, shortTo(c.before.size())}, {2, shortTo(c.cut)}});
+      // The line's values, up to its CR.
+      for (int value = 0; value < 3 && (channel.bufferEnd == 0 || channel.bufferPos < channel.bufferEnd - 1); ++value)
+        readInteger(channel);
+      ASSERT_EQ(ioResult(), 0);
+      skipLine(channel);
+      ASSERT_EQ(channel.bufferEnd, static_cast<std::int32_t>(c.cut)) << "the skip's refill takes the token's start";
+      EXPECT_EQ(readInteger(channel), std::stoi(c.token));
+      EXPECT_EQ(ioResult(), 0);
+    }
+    closeChannel(channel);
+    clearIoResult();
+    ::close(slave);
+    ::close(master);
+  }
 }
 
 }  // namespace

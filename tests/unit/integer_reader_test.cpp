@@ -68,7 +68,7 @@ TEST_F(IntegerReader, WrongModeSetsItsCodeAndConsumesNothing) {
 }
 
 TEST_F(IntegerReader, PendingCodeMakesReadingANoOp) {
-  openInput("5 6\n7\n");
+  openInput("5\n12 6\n7\n");
   setIoResult(2);
   EXPECT_EQ(readInteger(channel), 0);
   skipLine(channel);
@@ -77,13 +77,23 @@ TEST_F(IntegerReader, PendingCodeMakesReadingANoOp) {
   clearIoResult();
 
   EXPECT_EQ(readInteger(channel), 5);
+  skipLine(channel);
+  // A short token and its separator at the current byte: what the inline
+  // rules take, were nothing pending.
   setIoResult(run_error::INVALID_INPUT);
   EXPECT_EQ(readInteger(channel), 0);
+  EXPECT_EQ(channel.bufferPos, 2) << "nothing is consumed";
   skipLine(channel);
   EXPECT_EQ(ioResult(), run_error::INVALID_INPUT);
-  EXPECT_EQ(channel.bufferPos, 1) << "nothing is consumed";
+  EXPECT_EQ(channel.bufferPos, 2) << "nothing is consumed";
   clearIoResult();
+  EXPECT_EQ(readInteger(channel), 12);
   EXPECT_EQ(readInteger(channel), 6);
+  // A line end at the current byte, what the inline rules skip.
+  setIoResult(run_error::INVALID_INPUT);
+  skipLine(channel);
+  EXPECT_EQ(channel.bufferPos, 6) << "nothing is consumed";
+  clearIoResult();
   skipLine(channel);
   EXPECT_EQ(readInteger(channel), 7);
 }

@@ -144,6 +144,39 @@ TEST(MainStackFromMaps, TakesTheFileInPiecesOfAnySize) {
   }
 }
 
+// Where the line of the mapping that holds the address starts in
+// /proc/self/maps; -1 for none.
+long mappingLineOffset(std::uintptr_t address) {
+  std::ifstream maps("/proc/self/maps");
+  long offset = 0;
+  for (std::string line; std::getline(maps, line); offset += static_cast<long>(line.size()) + 1) {
+    std::istringstream in(line);
+    std::uintptr_t start = 0, end = 0;
+    char dash = 0;
+    in >> std::hex >> start >> dash >> end;
+    if (start <= address && address < end) return offset;
+  }
+  return -1;
+}
+
+// A read that ends inside the stack's own line, even inside its addresses:
+// the reads give one byte each up to the cut, then whatever the file has.
+TEST(MainStackFromMaps, TakesAReadCutInsideTheStacksLine) {
+  const StackBounds expected = libraryBounds();
+  ASSERT_NE(expected.high, 0u);
+  const long line = mappingLineOffset(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+  ASSERT_GE(line, 0) << "no mapping of /proc/self/maps holds this frame";
+  for (const long into : {1, 12, 13, 20, 25, 33}) {
+    SCOPED_TRACE(std::to_string(into) + " bytes into the stack's line");
+    std::map<int, test::Outcome> script;
+    for (int call = 1; call <= line + into; ++call) script[call] = test::shortTo(1);
+    const test::InjectedCalls<test::calls::read> reads(script);
+    const StackBounds bounds = mainStackFromMaps();
+    EXPECT_EQ(bounds.low, expected.low);
+    EXPECT_EQ(bounds.high, expected.high);
+  }
+}
+
 // A signal that interrupts the open or a read makes the call again, as every
 // other file call of the layer does.
 TEST(MainStackFromMaps, MakesAnInterruptedCallAgain) {

@@ -82,6 +82,15 @@ inline const std::vector<StreamCase>& streamCases() {
        std::string("\x1A 12\x1A 4\0 6", 10),
        {read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT), read(0, run_error::INVALID_INPUT),
         read(6)}},
+      // The inline rules see a token only at the current byte, as at the
+      // start of a line.
+      {"TenDigitsAtTheStartOfALine",
+       "2147483648\n9999999999\r\n-1\n",
+       {read(0, run_error::INVALID_INPUT), skip(), read(0, run_error::INVALID_INPUT), skip(), read(-1)}},
+      {"CrLfAfterAValueSplitAcrossBufferFills", spaces(254) + "7\r\n", {read(7), skip(), endOfData()}},
+      {"FullFillOfOneTokenAfterALoneCr",
+       "1" + spaces(254) + "\r" + zeros(250) + "12345\n9\n",
+       {read(1), skip(), read(12345), skip(), read(9)}},
       {"NineDigitsAndMore",
        "123456789 0123456789 2147483647\t2147483648\n-000000001 7",
        {read(123456789), read(123456789), read(2147483647), read(0, run_error::INVALID_INPUT), read(-1), read(7)}},

@@ -9,10 +9,13 @@
 // its first SCOPED_TRACE could crash on its way out. The main thread's
 // watcher is therefore started here, before any test, and the program waits
 // until that thread has entered the program (its thread-attach call below).
+// Without the wait the crash is rare, so a check makes its loss plain: a
+// main that did not wait for that thread ends with status 1 before any test.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -20,9 +23,21 @@ namespace {
 // Set by each thread as it enters the program, after the system has set it
 // up. Never closed: the tests' own threads set it too.
 HANDLE threadAttached = nullptr;
+// The threads that have entered the program since main made the event.
+std::atomic<int> threadsAttached{0};
 
 void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID) {
-  if (reason == DLL_THREAD_ATTACH && threadAttached != nullptr) ::SetEvent(threadAttached);
+  if (reason != DLL_THREAD_ATTACH || threadAttached == nullptr) return;
+  threadsAttached.fetch_add(1);  // before the event, which main may be waiting for
+  ::SetEvent(threadAttached);
+}
+
+// Whether main waited for the watcher: it has entered, and its event was
+// taken (a wait that returns resets it). Wine mostly starts the watcher in
+// time, so its having entered alone would not show a main that no longer
+// waits; with the event's state, such a main fails either way.
+bool waitedForTheWatcher() {
+  return threadsAttached.load() > 0 && ::WaitForSingleObject(threadAttached, 0) == WAIT_TIMEOUT;
 }
 
 // Touches GoogleTest's per-thread trace stack, which starts the watcher.
@@ -43,6 +58,10 @@ int main(int argc, char** argv) {
   // than Wine ever takes to start a thread, even on a loaded machine.
   if (::WaitForSingleObject(threadAttached, 60 * 1000) != WAIT_OBJECT_0) {
     std::fputs("GoogleTest's watcher thread did not start\n", stderr);
+    return 1;
+  }
+  if (!waitedForTheWatcher()) {
+    std::fputs("the tests would begin before main had waited for GoogleTest's watcher thread\n", stderr);
     return 1;
   }
   return RUN_ALL_TESTS();

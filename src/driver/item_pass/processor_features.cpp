@@ -2,6 +2,8 @@
 
 #include <cpuid.h>
 
+#include "driver/item_pass/processor_features_state.h"
+
 namespace kelb {
 namespace {
 
@@ -29,7 +31,18 @@ std::uint64_t readXcr0() {
   return std::uint64_t{high} << 32 | low;
 }
 
+bool executeCpuid(std::uint32_t leaf, std::uint32_t subleaf, CpuidRegisters& registers) {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid_count(leaf, subleaf, &eax, &ebx, &ecx, &edx) == 0) return false;
+  registers = {eax, ebx, ecx, edx};
+  return true;
+}
+
+using processor_features_state::instructions;
+
 }  // namespace
+
+constinit ProcessorInstructions processor_features_state::instructions = {executeCpuid, readXcr0};
 
 bool avx512bwUsable(const ProcessorReport& report) {
   if ((report.leaf1Ecx & LEAF1_OSXSAVE) == 0) return false;
@@ -39,12 +52,12 @@ bool avx512bwUsable(const ProcessorReport& report) {
 
 ProcessorReport readProcessorReport() {
   ProcessorReport report;
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(LEAF_FEATURES, &eax, &ebx, &ecx, &edx) == 0) return report;
-  report.leaf1Ecx = ecx;
-  if (__get_cpuid_count(LEAF_EXTENDED_FEATURES, 0, &eax, &ebx, &ecx, &edx) != 0) report.leaf7Ebx = ebx;
+  CpuidRegisters registers;
+  if (!instructions.cpuid(LEAF_FEATURES, 0, registers)) return report;
+  report.leaf1Ecx = registers.ecx;
+  if (instructions.cpuid(LEAF_EXTENDED_FEATURES, 0, registers)) report.leaf7Ebx = registers.ebx;
   // XGETBV faults unless the operating system enabled it.
-  if ((report.leaf1Ecx & LEAF1_OSXSAVE) != 0) report.xcr0 = readXcr0();
+  if ((report.leaf1Ecx & LEAF1_OSXSAVE) != 0) report.xcr0 = instructions.readXcr0();
   return report;
 }
 

@@ -1,0 +1,28 @@
+# Configures the tree into a folder and gives the compile command of every
+# C++ source of it, from the compile commands CMake writes.
+#   configure_and_list(<build folder> <out list> <configure arguments>...)
+function(configure_and_list build out)
+  file(REMOVE_RECURSE ${build})
+  execute_process(COMMAND ${CMAKE_COMMAND} ${ARGN} -B ${build} -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(failed)
+    message(FATAL_ERROR "configuring with ${ARGN} failed:\n${output}${errors}")
+  endif()
+  file(READ ${build}/compile_commands.json json)
+  string(JSON count LENGTH "${json}")
+  if(count EQUAL 0)
+    message(FATAL_ERROR "configuring with ${ARGN} gave no compile commands")
+  endif()
+  set(commands)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${json}" ${i} file)
+    if(file MATCHES "\\.cpp$")
+      string(JSON command GET "${json}" ${i} command)
+      # Kept as one list element each.
+      string(REPLACE ";" "\\;" command "${command}")
+      list(APPEND commands "${command}")
+    endif()
+  endforeach()
+  set(${out} "${commands}" PARENT_SCOPE)
+endfunction()
