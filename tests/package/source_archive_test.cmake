@@ -20,10 +20,13 @@ file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURC
 # The build running this test may lie inside the tree under any name (cmake
 # -B b): its files are not the tree's.
 file(RELATIVE_PATH own_build "${SOURCE_DIR}" "${BINARY_DIR}")
+include("${SOURCE_DIR}/cmake/BuildFolders.cmake")
+kelb_build_folders("${SOURCE_DIR}" build_folders)
+list(JOIN build_folders "|" build_folders)
 set(expected)
 foreach(file IN LISTS files)
   string(FIND "${file}" "${own_build}/" in_own_build)
-  if(file MATCHES "^(build[^/]*|out)/" OR file MATCHES "(^|/)\\.git(/|$)" OR in_own_build EQUAL 0)
+  if(file MATCHES "^(${build_folders})/" OR file MATCHES "(^|/)\\.git(/|$)" OR in_own_build EQUAL 0)
     continue()
   endif()
   get_filename_component(folder "${tree}/${file}" DIRECTORY)
