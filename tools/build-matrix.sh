@@ -6,7 +6,9 @@
 #   minsizerel    MinSizeRel, Ninja, clang++
 #   distribution  None with a distribution's hardening flags and no -g
 #   source        the source archive (`cpack --preset source`), unpacked and
-#                 built outside git, no build type given
+#                 built outside git, no build type given; KELB_SOURCE_ARCHIVE
+#                 names one made before (CI's, which the default build's
+#                 archive test leaves), else it is made here
 #   user          RelWithDebInfo as an ordinary user (tools/lib.sh), in a
 #                 folder whose path holds a space
 # The builds run side by side in a scratch folder that is removed at the end.
@@ -45,18 +47,23 @@ cell() {
 }
 
 # The source archive, made from this tree (which must be clean, as it is in
-# CI) and unpacked where no git repository lies above it.
+# CI) unless one is given, and unpacked where no git repository lies above it.
 # Its log is shown when it fails: the scratch folder goes at the exit.
-{
-  cmake -S "$source" -B "$work/archive" -DKELB_BUILD_TESTS=OFF &&
-    (cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ)
-} >"$work/archive.log" 2>&1 || {
-  echo "build-matrix: the source archive was not made:" >&2
-  tail -40 "$work/archive.log" >&2
-  exit 1
-}
+archive=${KELB_SOURCE_ARCHIVE:-}
+if [ -z "$archive" ]; then
+  {
+    cmake -S "$source" -B "$work/archive" -DKELB_BUILD_TESTS=OFF &&
+      (cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ)
+  } >"$work/archive.log" 2>&1 || {
+    echo "build-matrix: the source archive was not made:" >&2
+    tail -40 "$work/archive.log" >&2
+    exit 1
+  }
+  archive=$(echo "$work"/archive/kelb-*.tar.gz)
+fi
+[ -f "$archive" ] || { echo "build-matrix: no source archive at $archive" >&2; exit 1; }
 mkdir "$work/unpacked"
-tar -xzf "$work"/archive/kelb-*.tar.gz -C "$work/unpacked"
+tar -xzf "$archive" -C "$work/unpacked"
 unpacked=$(echo "$work"/unpacked/kelb-*)
 
 # The ordinary user's own clone, in a folder of theirs with a space in its path.

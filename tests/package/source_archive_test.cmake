@@ -4,8 +4,11 @@
 # (here build-area/out/, with a space too).
 # The tree is copied there without those folders, configured, and its
 # archive's members must be the copied files, no more and no fewer.
+# With KEEP=<file> the archive checked is kept there, for the build matrix's
+# source cell (tools/build-matrix.sh, KELB_SOURCE_ARCHIVE), so that a CI run
+# makes the tree's archive once.
 #   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK=... -DGENERATOR=... -DCXX=...
-#         -DASM=...
+#         -DASM=... [-DKEEP=...]
 #         -P source_archive_test.cmake
 cmake_policy(VERSION 3.25)
 foreach(variable SOURCE_DIR BINARY_DIR WORK GENERATOR CXX ASM)
@@ -75,5 +78,8 @@ if(NOT packed STREQUAL expected)
   list(LENGTH packed packed_count)
   message(FATAL_ERROR "the source archive of ${tree} holds ${packed_count} files, not ${count}; missing: "
                       "${missing}; not wanted: ${extra}")
+endif()
+if(DEFINED KEEP)
+  file(COPY_FILE "${archive}" "${KEEP}")
 endif()
 file(REMOVE_RECURSE "${WORK}")
