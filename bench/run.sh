@@ -6,7 +6,8 @@
 # and kelb without its item pass (wall time, in alternating rounds), alone
 # and against those (instructions, callgrind; also on an input with negative
 # values, which takes the 32-bit pass) and against kelb without its item pass
-# (peak memory). Every figure is printed beside its target; the script ends
+# (peak memory), and the manual's xargs recipe over 10,000 small jobs with
+# kelb and with the floor process (bench/many_jobs.sh). Every figure is printed beside its target; the script ends
 # with status 1 when a target is missed.
 #
 # The kernel figures compare the AVX-512 kernels with the AVX2 ones where the
@@ -24,6 +25,7 @@
 # project's flags, and the figures are ratios of runs in the same library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tree=$PWD
 for tool in /usr/bin/time valgrind callgrind_annotate awk; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (see the top of this script)" >&2; exit 2; }
 done
@@ -130,6 +132,11 @@ floorRatio=$ratio
 floorFastest=$fastestRatio
 
 echo
+echo "== Many jobs: the manual's xargs -P recipe over 10,000 small jobs"
+"$tree/bench/many_jobs.sh" "$kelb" "$floor" | tee many_jobs.txt
+manyJobsRatio=$(awk '/^throughput kelb \/ floor / { print $5 }' many_jobs.txt)
+
+echo
 echo "== Instructions of one kelb run (callgrind, start-up and I/O included)"
 instructionsOf() {  # program, directory
   (cd "$2" && valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$1" 2>callgrind.log)
@@ -182,6 +189,8 @@ check "wall time kelb / floor process (rounds' median)" "$floorRatio" "<= 1.8" "
 check "wall time kelb / scalar port (rounds' median)" "$portRatio" "<= 0.25" "$(holds "$portRatio" 0.25)"
 check "wall time kelb / kelb without item pass (median)" "$noPassRatio" "<= 2.5" "$(holds "$noPassRatio" 2.5)"
 echo "(fastest runs: kelb / floor $floorFastest, kelb / scalar port $portFastest, kelb / kelb without the item pass $noPassFastest)"
+check "many jobs: xargs recipe throughput, kelb / floor" "$manyJobsRatio" ">= 0.9" \
+  "$(awk -v r="$manyJobsRatio" 'BEGIN { print (r >= 0.9) }')"
 check "instructions of one kelb run, values 0 to 40" "$instructions" "<= 6600000" "$((instructions <= 6600000))"
 check "reader: instructions per item line over the floor" "$readerPerLine" "<= 60" "$(holds "$readerPerLine" 60)"
 check "instructions, negative values (today: $negativeToday)" "$negativeInstructions" "<= today" \

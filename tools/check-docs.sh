@@ -4,14 +4,40 @@
 #     <!-- checked: tools/check-docs.sh runs this block -->
 # runs from the top of the tree and must succeed; every failing command is
 # reported, and a command that needs a build not made yet stops the check
-# first, naming the command that makes it. Without --run it only lists them
-# and what they need. .ci/run runs them at its end, once the builds those
-# commands use are in place. What the documents say of the tree (the paths
-# and the names they place in files) is a test: `ctest -L rules`.
+# first, naming the command that makes it. Without --run it only lists them.
+# .ci/run runs them at its end, once the builds those commands use are in
+# place. What the documents say of the tree (the paths and the names they
+# place in files, the tests the manual names) is a test: `ctest -L rules`.
+#
+# The manual page marks its recipes that a test runs the same way: a comment
+#     .\" checked: tests/.../name_test.sh runs this block
+# (or "... and tests/.../other_test.sh run this block"; a benchmark in
+# bench/ may run one too) before a block between .nf and .fi.
+#     tools/check-docs.sh --manual-block TEST N
+# prints the N-th block (from 1) marked for TEST as the page prints it, its
+# escapes turned into the characters they stand for; an escape this does not
+# know stops it, so that no test runs other text than the page shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=(README.md doc/HACKING.md doc/platforms.md)
 marker='<!-- checked: tools/check-docs.sh runs this block -->'
+manual=doc/kelb.1.in
+manualMarker='.\" checked: '
+
+if [ "${1:-}" = --manual-block ]; then
+  [ "$#" = 3 ] || { echo "usage: $0 --manual-block TEST N" >&2; exit 2; }
+  # The marker through the environment: awk -v would take its backslash.
+  MARKER=$manualMarker awk -v test="$2" -v wanted="$3" '
+    index($0, ENVIRON["MARKER"]) == 1 && index($0, " " test " ") { marked = 1; next }
+    marked && $0 == ".nf" { inBlock = 1; count++; next }
+    inBlock && $0 == ".fi" { inBlock = 0; marked = 0; next }
+    inBlock && count == wanted { print }' "$manual" |
+    perl -pe '
+      my %printed = ("-" => "-", "e" => "\\", "&" => "", "(aq" => "\x27", "(ha" => "^", "(ti" => "~", "(dq" => "\"");
+      die "check-docs: an escape the block reader does not know: $_" if /\\(?!-|e|&|\(aq|\(ha|\(ti|\(dq)/;
+      s/\\(-|e|&|\(aq|\(ha|\(ti|\(dq)/$printed{$1}/g'
+  exit 0
+fi
 
 # The commands of each marked block: its indented lines after the marker, as
 # "document<TAB>command".

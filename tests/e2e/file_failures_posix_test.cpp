@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/failing_flock.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -241,6 +243,49 @@ TEST(OutputModes, OnlyAFileWithNoWriteBitIsReadOnlyForRoot) {
       EXPECT_EQ(run.exitCode, 0);
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(readFile(dir / "kelb.out"), "2\r\n3\r\n");
+    }
+  }
+}
+
+// Every flock of the run answered as one kind of file system answers it. One
+// that keeps no locks at all gives the run of a file system that locks; a lock
+// held elsewhere, and any other refusal, fail the open of kelb.in and leave
+// an earlier kelb.out alone.
+TEST(FlockRefused, OnlyAFileSystemWithoutLocksLetsTheRunGoOn) {
+  const struct {
+    const char* what;
+    int error;
+    std::string kindLine;  // empty for a run that succeeds
+  } rows[] = {
+      {"ENOLCK", ENOLCK, ""},
+      {"ENOSYS", ENOSYS, ""},
+      {"EOPNOTSUPP", EOPNOTSUPP, ""},
+      {"EWOULDBLOCK", EWOULDBLOCK, ACCESS_DENIED},
+      {"EINVAL", EINVAL, "EXCEPTION : Unknown Run-Time error : 162"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+    writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    RunOptions options;
+    options.workDir = dir.path();
+    const int error = row.error;
+    options.inChild = [error] { failFlockWith(error); };
+
+    const RunResult run = runProgram(options);
+
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(dir / "kelb.in"), EXAMPLE_INPUT);
+    if (row.kindLine.empty()) {
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(readFile(dir / "kelb.out"), "2\r\n3\r\n");
+    } else {
+      EXPECT_EQ(run.exitCode, 217);
+      expectFailureReport(run.out, row.kindLine, OPEN_INPUT);
+      EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,9 +141,10 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
          return t.openForReading();
        },
        windows_error::SHARING_VIOLATION},
-      {"flock: no lock left",
+      // Only a file system without locks lets the open go on unlocked.
+      {"flock: refused otherwise",
        [](FileServices& t) {
-         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(ENOLCK)}});
+         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINVAL)}});
          return t.createForWriting();
        },
        windows_error::GEN_FAILURE},
@@ -197,6 +199,67 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
     EXPECT_EQ(readFile(dir / "out"), "older output") << "not truncated";
     EXPECT_FALSE(fs::exists(dir / "new"));
   }
+}
+
+// A file system that keeps no locks refuses flock itself. kelb.in and
+// kelb.out then open as with the lock: kelb.in reads whole, an old kelb.out is
+// still cut before it is written. A lock that another process holds still
+// refuses both, and leaves them as they were.
+TEST_F(FileServices, FilesOnAFileSystemWithoutLocksOpenUnlocked) {
+  const std::string example = "3 5\r\n2\r\n1\r\n3\r\n";
+  const std::string answer = "2\r\n3\r\n";
+  const struct {
+    const char* name;
+    DWORD access;
+    DWORD disposition;
+  } files[] = {
+      {"kelb.in", file_access::READ, file_disposition::EXISTING_ONLY},
+      {"kelb.out", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE},
+  };
+  const struct {
+    const char* what;
+    int error;
+  } lockless[] = {
+      {"ENOLCK: NFS without its lock service", ENOLCK},
+      {"ENOSYS: Lustre mounted without flock", ENOSYS},
+      {"EOPNOTSUPP (ENOTSUP): FUSE and some network file systems", EOPNOTSUPP},
+  };
+  const int freeBefore = lowestFreeDescriptor();
+  for (const auto& file : files) {
+    const bool writing = file.access == file_access::WRITE;
+    for (const auto& row : lockless) {
+      SCOPED_TRACE(std::string(file.name) + ", " + row.what);
+      writeFile(dir / file.name, example);
+      Handle handle = handle_value::INVALID;
+      {
+        InjectedCalls<&SystemCalls::flock> flock({{1, failWith(row.error)}});
+        handle = create(file.name, file.access, file.disposition);
+        EXPECT_EQ(flock.calls(), 1) << "asked once, as the answer will not change";
+      }
+      ASSERT_NE(handle, handle_value::INVALID) << "error " << GetLastError();
+      char buffer[64] = {};
+      DWORD count = 0;
+      if (writing) {
+        EXPECT_EQ(readFile(dir / file.name), "") << "cut before it is written";
+        EXPECT_TRUE(WriteFile(handle, answer.data(), static_cast<DWORD>(answer.size()), &count));
+      } else {
+        EXPECT_TRUE(ReadFile(handle, buffer, sizeof buffer, &count));
+        EXPECT_EQ(std::string(buffer, count), example);
+      }
+      EXPECT_TRUE(CloseHandle(handle));
+      EXPECT_EQ(readFile(dir / file.name), writing ? answer : example);
+    }
+
+    SCOPED_TRACE(std::string(file.name) + ", locked by another process");
+    writeFile(dir / file.name, example);
+    const int holder = ::open((dir / file.name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(create(file.name, file.access, file.disposition), handle_value::INVALID);
+    EXPECT_EQ(GetLastError(), windows_error::SHARING_VIOLATION);
+    EXPECT_EQ(readFile(dir / file.name), example) << "not cut";
+    ::close(holder);
+  }
+  EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
 }
 
 // Every entry of the system-call table at once, through one count: the

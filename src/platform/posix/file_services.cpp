@@ -85,8 +85,20 @@ int moveAboveStandardDescriptors(int fd, bool inheritHandle) {
   return moved;
 }
 
+// A file system that keeps no locks at all (NFS without its lock service,
+// Lustre without flock, some FUSE file systems) refuses flock itself. The
+// lock only stands in for share mode 0, which such a file system cannot keep
+// for anybody: the file stays open without it and the run goes on.
+bool keepsNoLocks(int error) {
+  static_assert(ENOTSUP == EOPNOTSUPP, "one comparison covers both names");
+  return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// False with errno set when the file cannot be had exclusively; a lock held
+// elsewhere (EWOULDBLOCK) is a sharing violation.
 bool lockExclusively(int fd) {
-  return retryingInterrupted([&] { return systemCalls.flock.current(fd, LOCK_EX | LOCK_NB); }) == 0;
+  if (retryingInterrupted([&] { return systemCalls.flock.current(fd, LOCK_EX | LOCK_NB); }) == 0) return true;
+  return keepsNoLocks(errno);
 }
 
 // A file whose permission bits grant nobody write access stands for the
