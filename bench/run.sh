@@ -31,7 +31,7 @@ for tool in /usr/bin/time valgrind callgrind_annotate awk; do
 done
 build=${KELB_BENCH_BUILD:-build-bench}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELB_BUILD_BENCHMARKS=ON -DKELB_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELB_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"${KELB_BENCH_JOBS:-$(nproc)}" >/dev/null
 kelb=$(realpath "$build/src/kelb")
 port=$(realpath "$build/bench/scalar_port")

@@ -36,9 +36,16 @@ else()
 endif()
 
 # The source archive, kelb-<version>.tar.gz: `cpack --preset source`. It
-# builds without git (the build time then comes from doc/changelog).
+# builds without git (the build time then comes from doc/changelog). Made
+# from a git clone it holds the tracked files (cmake/SourceArchiveFiles.cmake
+# asks git when the archive is made); made from a tree without git, all but
+# the build and output folders.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "kelb-${PROJECT_VERSION}")
+find_package(Git QUIET)
+set(CPACK_KELB_GIT "${GIT_EXECUTABLE}")
+set(CPACK_KELB_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake)
 # CPack holds each pattern against a file's full path: the build and output
 # folders (cmake/BuildFolders.cmake) are those at the top of this tree, so
 # that a tree that itself lies in a folder named build* or out is still

@@ -16,11 +16,10 @@ message(STATUS "Time of the build: ${KELB_SOURCE_DATE_EPOCH} (from ${time_origin
 set(CMAKE_CXX_LINKER_LAUNCHER
     ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KELB_SOURCE_DATE_EPOCH} ${CMAKE_CXX_LINKER_LAUNCHER})
 
-# CPack's own steps are in one file, which it reads before it writes a
-# package (where it takes this time), runs on the staged files and runs on
-# each package written.
+# CPack's own steps are in one file, which CPack reads before it writes a
+# package (through cmake/CPackProject.cmake; there it takes this time), runs
+# on the staged files and runs on each package written.
 set(CPACK_KELB_SOURCE_DATE_EPOCH ${KELB_SOURCE_DATE_EPOCH})
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/ReproducibleCPack.cmake)
 list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleCPack.cmake)
 list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleCPack.cmake)
 # Folders made for the package get the same mode whatever the umask: the

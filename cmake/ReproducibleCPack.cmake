@@ -2,8 +2,9 @@
 # byte, whoever builds them and under whatever umask. cmake/Reproducible.cmake
 # hands this one file to CPack for each of its three steps, told apart by
 # what CPack has defined by then:
-#   - read before any package is made (CPACK_PROJECT_CONFIG_FILE): every
-#     member takes the time of the build;
+#   - read before any package is made (CPACK_PROJECT_CONFIG_FILE,
+#     cmake/CPackProject.cmake, includes it): every member takes the time of
+#     the build;
 #   - run once the install has filled the staging folder
 #     (CPACK_PRE_BUILD_SCRIPTS, CPACK_TEMPORARY_INSTALL_DIRECTORY set): every
 #     staged folder gets 0755;

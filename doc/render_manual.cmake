@@ -183,17 +183,23 @@ set(ITEM_LINE_ADDRESS ${item_address})
 set(FRAME_ADDRESS ${frame_address})
 
 # --- where to report a defect -----------------------------------------------
-# The build's KELB_PACKAGE_CONTACT, as roff text: each hyphen a minus sign, so
-# that the address copies from the page as it is, and on one line.
+# The build's KELB_PACKAGE_CONTACT, as roff text in bold: each hyphen a minus
+# sign, so that the address copies from the page as it is, and on one line.
+# A build that names none (an empty file) sends the reader to whoever
+# supplied it.
 if(NOT DEFINED CONTACT_FILE)
   message(FATAL_ERROR "CONTACT_FILE is not set")
 endif()
 file(READ "${CONTACT_FILE}" contact)
 string(STRIP "${contact}" contact)
-string(REPLACE "\\" "\\e" contact "${contact}")
-string(REPLACE "-" "\\-" contact "${contact}")
-string(REPLACE "\"" "\\(dq" contact "${contact}")
-string(REPLACE " " "\\ " contact "${contact}")
-set(KELB_PACKAGE_CONTACT "${contact}")
+if(contact STREQUAL "")
+  set(DEFECT_RECIPIENT "whoever supplied this build of\n.BR kelb ,\nwhich names no contact of its own,")
+else()
+  string(REPLACE "\\" "\\e" contact "${contact}")
+  string(REPLACE "-" "\\-" contact "${contact}")
+  string(REPLACE "\"" "\\(dq" contact "${contact}")
+  string(REPLACE " " "\\ " contact "${contact}")
+  set(DEFECT_RECIPIENT ".B ${contact}")
+endif()
 kelb_fill_placeholders(page "${SOURCE}")
 file(WRITE "${PAGE}" "${page}")

@@ -22,8 +22,15 @@ function(listed_address variable check)
 endfunction()
 listed_address(FIRST_LINE_ADDRESS first-line)
 listed_address(FRAME_ADDRESS frame)
-file(READ "${CONTACT_FILE}" KELB_PACKAGE_CONTACT)
-string(STRIP "${KELB_PACKAGE_CONTACT}" KELB_PACKAGE_CONTACT)
+# The sentence that says where a defect goes: to the build's contact, or,
+# where it names none, to whoever supplied it.
+file(READ "${CONTACT_FILE}" contact)
+string(STRIP "${contact}" contact)
+if(contact STREQUAL "")
+  set(SEND_DEFECT_TO "This build of kelb names no contact of its own: send a defect to whoever\nsupplied it:")
+else()
+  set(SEND_DEFECT_TO "Send to ${contact}:")
+endif()
 
 file(READ "${SOURCE}" text)
 kelb_fill_placeholders(text "${SOURCE}")

@@ -2,8 +2,16 @@
 # without the header line of a manual page, with CR LF line ends, as Windows'
 # own tools show text:
 #   cmake -DGROFF=... -DPAGE=kelb.1 -DTEXT=kelb.txt -P render_text.cmake
-execute_process(COMMAND "${GROFF}" -man -Tascii -rHY=0 -P-cbou "${PAGE}"
+# It reads as a text written for Windows, not as a rendered manual page: lines
+# left-aligned, not justified with runs of spaces; one space after a
+# sentence, as within one; and bullets a plain "-" instead of the "o" that
+# stands for a bullet in ASCII. The page is given these settings first.
+file(READ "${PAGE}" page)
+set(source "${TEXT}.roff")
+file(WRITE "${source}" ".ad l\n.ss 12 0\n.char \\[bu] -\n${page}")
+execute_process(COMMAND "${GROFF}" -man -Tascii -rHY=0 -P-cbou "${source}"
                 OUTPUT_VARIABLE text ERROR_VARIABLE warnings RESULT_VARIABLE result)
+file(REMOVE "${source}")
 if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
   file(REMOVE "${TEXT}")
   message(FATAL_ERROR "groff failed (${result}):\n${warnings}")

@@ -12,18 +12,27 @@
 #   user          RelWithDebInfo as an ordinary user (tools/lib.sh), in a
 #                 folder whose path holds a space
 # The builds run side by side in a scratch folder that is removed at the end.
-# Warnings are errors, as in every build CI makes. Needs root (for the user
-# cell), ninja, clang++ and GoogleTest. Names the cells that failed and ends
+# Each installs its kelb with --strip too (the install check), which `file`
+# must call stripped. Warnings are errors, as in every build CI makes. Needs
+# root (for the user cell), ninja, clang++, file and GoogleTest. The cells
+# share CMAKE_BUILD_PARALLEL_LEVEL jobs (every core when it is not set), one
+# at least each. Outside a git clone the user cell builds a copy of the
+# source archive instead of a clone. Names the cells that failed and ends
 # with status 1 when one did; KELB_MATRIX_KEEP=1 keeps the scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/lib.sh
 source=$PWD
+for tool in ninja clang++ file setpriv; do
+  command -v "$tool" >/dev/null || { echo "build-matrix: $tool is needed and not installed" >&2; exit 1; }
+done
+[ "$(id -u)" = 0 ] || { echo "build-matrix: the user cell needs root, to build as the user $KELB_UNPRIVILEGED_USER" >&2; exit 1; }
 work=$(mktemp -d /tmp/kelb-matrix.XXXXXX)
 [ "${KELB_MATRIX_KEEP:-}" = 1 ] || trap 'rm -rf "$work"' EXIT
-# Each cell gets its share of the cores, one at least.
 cells=5
-jobs=$(( $(nproc) / cells ))
+total=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+[[ $total =~ ^[1-9][0-9]*$ ]] || { echo "build-matrix: CMAKE_BUILD_PARALLEL_LEVEL is \"$total\", not a job count" >&2; exit 1; }
+jobs=$((total / cells))
 [ "$jobs" -ge 1 ] || jobs=1
 
 # Debian's `dpkg-buildflags` with DEB_BUILD_MAINT_OPTIONS=hardening=+all (its
@@ -46,13 +55,14 @@ cell() {
   } >"$work/$name.log" 2>&1
 }
 
-# The source archive, made from this tree (which must be clean, as it is in
-# CI) unless one is given, and unpacked where no git repository lies above it.
+# The source archive, made from this tree (its tracked files, whatever else
+# lies in it) unless one is given, and unpacked where no git repository lies
+# above it.
 # Its log is shown when it fails: the scratch folder goes at the exit.
 archive=${KELB_SOURCE_ARCHIVE:-}
 if [ -z "$archive" ]; then
   {
-    cmake -S "$source" -B "$work/archive" -DKELB_BUILD_TESTS=OFF &&
+    cmake -S "$source" -B "$work/archive" -DBUILD_TESTING=OFF &&
       (cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ)
   } >"$work/archive.log" 2>&1 || {
     echo "build-matrix: the source archive was not made:" >&2
@@ -69,7 +79,12 @@ unpacked=$(echo "$work"/unpacked/kelb-*)
 # The ordinary user's own clone, in a folder of theirs with a space in its path.
 home="$work/an ordinary user"
 mkdir -p "$home"
-git clone --quiet "$source" "$home/kelb"
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$(realpath "$source")" ]; then
+  git clone --quiet "$source" "$home/kelb"
+else
+  tar -xzf "$archive" -C "$home"
+  mv "$home"/kelb-* "$home/kelb"
+fi
 touch "$work/user.log"
 giveToUnprivileged "$home" "$work/user.log"
 chmod 755 "$work"

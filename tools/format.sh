@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Formats every tracked C++ source of the tree in place with .clang-format.
-# With --check it changes nothing, names each file the formatter would
-# change, and fails if there is one (tools/static-checks.sh runs that).
+# Formats every C++ source of the tree in place with .clang-format: in a git
+# clone the tracked ones and the untracked ones git does not ignore, in a
+# tree without git (an unpacked source archive) every one outside the
+# top-level build and output folders. With --check it changes nothing, names
+# each file the formatter would change, and fails if there is one
+# (tools/static-checks.sh runs that).
 # Another major version of clang-format lays code out otherwise, so only 14
 # is taken.
 set -euo pipefail
@@ -15,7 +18,19 @@ for candidate in clang-format-14 clang-format; do
 done
 [ -n "$formatter" ] || { echo "format: clang-format 14 is needed (Debian: apt-get install clang-format-14)" >&2; exit 1; }
 
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+# The list is made first, so that a failure to make it stops the script.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+  list=$(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' | tr '\0' '\n')
+else
+  list=$(find . \( -path './build*' -o -path ./out -o -name .git \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) \
+           -print | sed 's|^\./||' | LC_ALL=C sort)
+fi
+files=()
+while IFS= read -r file; do
+  # A tracked file deleted from the working tree is no source any more.
+  if [ -f "$file" ]; then files+=("$file"); fi
+done <<<"$list"
+[ "${#files[@]}" -gt 0 ] || { echo "format: no C++ source found in $(pwd -P)" >&2; exit 1; }
 if [ "${1:-}" != --check ]; then
   "$formatter" -i -- "${files[@]}"
   exit 0

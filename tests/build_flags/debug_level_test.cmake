@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/compile_lines.cmake)
 set(ENV{CXXFLAGS} -g)
 # Release adds no -g of its own.
 configure_and_list(${WORK} commands -S ${SOURCE_DIR} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-                   -DCMAKE_ASM_COMPILER=${ASM} -DCMAKE_BUILD_TYPE=Release -DKELB_BUILD_TESTS=OFF)
+                   -DCMAKE_ASM_COMPILER=${ASM} -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
 foreach(command IN LISTS commands)
   if(NOT command MATCHES " -g1 (.* )?-g ")
     message(FATAL_ERROR "the packager's -g does not follow -g1 in: ${command}")

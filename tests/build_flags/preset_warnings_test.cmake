@@ -8,7 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/compile_lines.cmake)
 string(REPLACE "," ";" PRESETS "${PRESETS}")
 foreach(preset IN LISTS PRESETS CONTROL)
   # No tests: they change no flags, and the control needs no GoogleTest so.
-  configure_and_list(${WORK}/${preset} commands -S ${SOURCE_DIR} --preset ${preset} -DKELB_BUILD_TESTS=OFF)
+  configure_and_list(${WORK}/${preset} commands -S ${SOURCE_DIR} --preset ${preset} -DBUILD_TESTING=OFF)
   set(errors 0)
   foreach(command IN LISTS commands)
     if(command MATCHES "(^| )-Werror( |$)")

@@ -1,12 +1,14 @@
-# Installs the build into a fresh prefix and checks that the program, its
+# Installs the build into a fresh prefix (and once more stripped) and checks that the program, its
 # manual page and its documents land where users look for them; runs the
 # installed kelb on the cases the manual page describes; renders the page when
 # man is there, fails on any warning it prints, checks that it names this
-# build's contact for defects, and runs the page's own printf, od, iconv, awk
-# and sed recipes and its many-job forms as printed.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -P check_install.cmake
+# build's contact for defects (or, with none, no address), and runs the page's own printf, od, iconv, awk
+# and sed recipes, its ways to read kelb.out in a shell and to read kelb's
+# version line, and its many-job forms as printed.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -DVERSION=...
+#         -P check_install.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE)
+foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
@@ -18,6 +20,40 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+
+# With --strip the installed kelb is stripped, whichever compiler built it
+# (file says so where it is installed), and a strip that fails fails the
+# install.
+set(stripped "${PREFIX}-stripped")
+file(REMOVE_RECURSE "${stripped}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${stripped}" --strip
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install --strip failed: ${result}")
+endif()
+find_program(FILE_PROGRAM file)
+if(FILE_PROGRAM)
+  foreach(binary "${stripped}/bin/kelb" "${PREFIX}/bin/kelb")
+    execute_process(COMMAND "${FILE_PROGRAM}" -b "${binary}" OUTPUT_VARIABLE kind COMMAND_ERROR_IS_FATAL ANY)
+    string(FIND "${kind}" ", stripped" at)
+    if(binary STREQUAL "${PREFIX}/bin/kelb" AND NOT at EQUAL -1)
+      message(FATAL_ERROR "cmake --install without --strip left kelb stripped: ${kind}")
+    elseif(NOT binary STREQUAL "${PREFIX}/bin/kelb" AND at EQUAL -1)
+      message(FATAL_ERROR "cmake --install --strip left kelb unstripped: ${kind}")
+    endif()
+  endforeach()
+else()
+  message(STATUS "file not found: whether --strip strips is not checked")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -DCMAKE_INSTALL_DO_STRIP=1 "-DCMAKE_INSTALL_PREFIX=${stripped}" -DKELB_STRIP=false
+                        -P "${BUILD_DIR}/cmake_install.cmake"
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+# CMake wraps the message at spaces.
+string(REGEX REPLACE "[ \n]+" " " flat_errors "${errors}")
+if(result EQUAL 0 OR NOT flat_errors MATCHES "the installed kelb is not stripped")
+  message(FATAL_ERROR "an install whose strip fails ended with ${result}:\n${errors}")
+endif()
+file(REMOVE_RECURSE "${stripped}")
 
 set(installed_page "${PREFIX}/share/man/man1/kelb.1.gz")
 foreach(installed bin/kelb share/man/man1/kelb.1.gz share/doc/kelb/copyright share/doc/kelb/changelog.gz)
@@ -153,14 +189,27 @@ page_command("sed -i '1s/[^']*' kelb\\.in" remove_mark)
 page_command("od -An -tx1 -N4 kelb\\.in" first_bytes)
 page_command("iconv -f UTF-16 [^\n]*" convert_utf16)
 page_command("find jobs -name kelb\\.in -execdir [^\n]*\n[^\n]*> status\\.txt" jobs_in_turn)
+page_command("count=\\$\\(head -n 1 kelb\\.out [^\n]*" first_line_count)
+page_command("cr=\\$\\(printf '\\\\r'\\)\n[^\n]*< kelb\\.out" read_both_lines)
+page_command("grep -aoE 'kelb [^']*' \"\\$\\(command -v kelb\\)\"" version_line)
 page_command("find jobs -name kelb\\.in -printf [^\n]*\n[^\n]*\n[^\n]*> status\\.txt" jobs_at_once)
 # Where a defect goes: this build's contact, which copies from the page as it
-# is (its hyphens ASCII ones).
+# is (its hyphens ASCII ones); where it names none, whoever supplied it, and
+# no address at all.
 file(READ "${CONTACT_FILE}" contact)
 string(STRIP "${contact}" contact)
-string(FIND "${page}" "${contact}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "the manual page does not name ${contact} for defects")
+string(REGEX REPLACE "[ \n]+" " " flat_page "${page}")
+if(contact STREQUAL "")
+  string(FIND "${flat_page}" "Report it to whoever supplied this build of kelb, which names no contact of its own" at)
+  if(at EQUAL -1 OR flat_page MATCHES "[A-Za-z0-9._-]+@[A-Za-z0-9-]+\\.[A-Za-z0-9.-]+")
+    message(FATAL_ERROR "the manual page of a build without a contact names ${CMAKE_MATCH_0} or does not send "
+                        "defects to whoever supplied it")
+  endif()
+else()
+  string(FIND "${page}" "${contact}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page does not name ${contact} for defects")
+  endif()
 endif()
 
 file(REMOVE_RECURSE "${work}")
@@ -218,6 +267,28 @@ function(expect_jobs command listed_monday listed_tuesday)
     message(FATAL_ERROR "${command}\nran kelb in a directory without kelb.in")
   endif()
 endfunction()
+# kelb.out read in a shell, as the page shows: the numbers without their CR.
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+file(WRITE "${work}/kelb.in" "${example}")
+execute_process(COMMAND "${kelb}" WORKING_DIRECTORY "${work}" RESULT_VARIABLE status)
+run_in_work("${first_line_count}; [ \"\$count\" -eq 2 ] && echo \"\$count\"" "2\n")
+run_in_work("${read_both_lines}; echo \"\$count,\$cost\"" "2,3\n")
+
+# The version line, read as the page shows from the kelb on the PATH: the
+# line the build wrote when it linked kelb (tests/package/version_line_test.cmake
+# checks which commit that names).
+file(STRINGS "${BUILD_DIR}/src/version_line.cpp" written REGEX "kelb [0-9.]+, commit ")
+if(NOT written MATCHES "\\\\n(kelb ${VERSION}, commit ([0-9a-f]+(-modified)?|unknown))\\\\n")
+  message(FATAL_ERROR "${BUILD_DIR}/src/version_line.cpp holds no version line for ${VERSION}: ${written}")
+endif()
+set(expected_line "${CMAKE_MATCH_1}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${PREFIX}/bin:/usr/bin:/bin" sh -c "${version_line}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE line ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT line STREQUAL "${expected_line}\n")
+  message(FATAL_ERROR "${version_line}\nprints \"${line}\" (status ${status}), not \"${expected_line}\"\n${errors}")
+endif()
+
 prepare_jobs()
 file(REAL_PATH "${work}" real_work)
 expect_jobs("${jobs_in_turn}" "${real_work}/jobs/monday" "${real_work}/jobs/week/tuesday")

@@ -1,7 +1,7 @@
 # Where users report a defect is one configure setting, KELB_PACKAGE_CONTACT.
 # Configures the tree three times: a release with the placeholder contact
 # warns in the configure output, naming the setting; an ordinary build with
-# it does not; and a release with a contact of its own does not, while its
+# it does not, and its texts name no contact and show no address; and a release with a contact of its own does not, while its
 # .deb's Maintainer, its copyright file's Upstream-Contact and Source, and
 # the contact the manuals and README.txt are written with all name it.
 #   cmake -DSOURCE_DIR=... -DWORK=... -DGENERATOR=... -DCXX=... -DASM=...
@@ -19,7 +19,7 @@ function(configure name output)
   set(folder "${WORK}/${name}")
   file(REMOVE_RECURSE "${folder}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${folder}" -G "${GENERATOR}"
-                          "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_ASM_COMPILER=${ASM}" -DKELB_BUILD_TESTS=OFF ${ARGN}
+                          "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF ${ARGN}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "configuring ${name} failed (${result}):\n${out}${err}")
@@ -36,6 +36,23 @@ configure(placeholder-build output)
 string(FIND "${output}" "${warning}" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "a build that is no release warns about the contact:\n${output}")
+endif()
+# With the placeholder the texts name no contact and show no address: the
+# copyright file has no contact field and says so, the manuals and README.txt
+# are written with none; only the .deb's Maintainer, which Debian requires,
+# keeps the placeholder.
+set(folder "${WORK}/placeholder-build")
+file(READ "${folder}/doc/copyright" copyright)
+if(copyright MATCHES "(Upstream-Contact|Source):|@" OR NOT copyright MATCHES "names no contact")
+  message(FATAL_ERROR "the copyright file of a build without a contact names one:\n${copyright}")
+endif()
+file(READ "${folder}/doc/package_contact.txt" written)
+if(NOT written STREQUAL "\n")
+  message(FATAL_ERROR "a build without a contact writes its texts with \"${written}\"")
+endif()
+file(READ "${folder}/CPackConfig.cmake" cpack)
+if(NOT cpack MATCHES "set\\(CPACK_PACKAGE_CONTACT \"[^\"]+ <[^>@]+@[^>]+>\"\\)")
+  message(FATAL_ERROR "the .deb's Maintainer of a build without a contact is no name and address")
 endif()
 
 set(contact "Ada Example-Maintainer <ada.maintainer@kelb.test>")

@@ -3,7 +3,8 @@
 # meets it: lintian finds no error or warning, `apt-get install` takes it,
 # kelb runs from PATH on the shipped example, man finds the page, whose
 # addresses are those of the installed kelb and whose REPORTING DEFECTS names
-# the package's Maintainer, and `apt-get purge` takes everything away again.
+# the package's Maintainer (or, for a build that names no contact, no
+# address at all), and `apt-get purge` takes everything away again.
 # Needs root and lintian. The package is purged on every exit, so a second
 # run starts from the same state (a kelb package installed by other means is
 # purged too).
@@ -49,12 +50,22 @@ report=$(cd "$work/empty" && kelb | tr -d '\r') && fail "kelb without kelb.in en
 warnings=$(man --warnings kelb 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man kelb warns: $warnings"
 # Where a defect goes is one setting: the package's Maintainer is the
-# copyright file's Upstream-Contact and the address the manual names.
+# copyright file's Upstream-Contact and the address the manual names. A build
+# that names no contact (its Maintainer is the placeholder Debian requires)
+# shows no address in either, and sends defects to whoever supplied it.
 maintainer=$(dpkg-query -W -f='${Maintainer}' kelb)
-grep -qxF "Upstream-Contact: $maintainer" /usr/share/doc/kelb/copyright ||
-  fail "the copyright file's Upstream-Contact is not the Maintainer, $maintainer"
-MANWIDTH=200 man kelb 2>/dev/null | sed -n '/^REPORTING DEFECTS/,/^SEE ALSO/p' | grep -qF "$maintainer" ||
-  fail "the manual's REPORTING DEFECTS does not name the Maintainer, $maintainer"
+defects=$(MANWIDTH=200 man kelb 2>/dev/null | sed -n '/^REPORTING DEFECTS/,/^SEE ALSO/p')
+if [ -s "$build/doc/package_contact.txt" ] && [ -n "$(tr -d '\n' <"$build/doc/package_contact.txt")" ]; then
+  grep -qxF "Upstream-Contact: $maintainer" /usr/share/doc/kelb/copyright ||
+    fail "the copyright file's Upstream-Contact is not the Maintainer, $maintainer"
+  grep -qF "$maintainer" <<<"$defects" || fail "the manual's REPORTING DEFECTS does not name the Maintainer, $maintainer"
+else
+  address='[A-Za-z0-9._-]+@[A-Za-z0-9-]+\.[A-Za-z0-9.-]+'
+  ! grep -qE "$address" /usr/share/doc/kelb/copyright || fail "the copyright file of a build without a contact names one"
+  ! grep -qE "$address" <<<"$defects" || fail "the manual of a build without a contact names one: $defects"
+  tr -s ' \n' '  ' <<<"$defects" | grep -qF 'whoever supplied this build of kelb' ||
+    fail "the manual of a build without a contact does not send defects to whoever supplied it: $defects"
+fi
 
 removePackage
 [ ! -e /usr/bin/kelb ] && [ ! -e "$page" ] && [ ! -e /usr/share/doc/kelb ] || fail "files left after apt-get purge kelb"

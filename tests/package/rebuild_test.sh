@@ -19,6 +19,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tools/lib.sh
 source=$PWD
+# It builds clones of a commit: a tree without git has none.
+[ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ] ||
+  { echo "rebuild test: $source is not a git clone; the test builds clones of its commit" >&2; exit 1; }
 work=$(realpath "$(mktemp -d)")
 # Should a build step run Wine, it gets a prefix of its own here.
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all

@@ -1,14 +1,21 @@
-# The source archive holds every file of the tree but its top-level build and
-# output folders and git's (a folder, or in a worktree a file), also when
-# the tree itself lies in a folder whose name those patterns would take
-# (here build-area/out/, with a space too).
-# The tree is copied there without those folders, configured, and its
-# archive's members must be the copied files, no more and no fewer.
-# With KEEP=<file> the archive checked is kept there, for the build matrix's
-# source cell (tools/build-matrix.sh, KELB_SOURCE_ARCHIVE), so that a CI run
-# makes the tree's archive once.
+# The source archive is the tree: made from a git clone it holds exactly the
+# tracked files, whatever else lies in the clone; made from a tree without
+# git, every file but its top-level build and output folders and git's. Both
+# also when the tree itself lies in a folder whose name those patterns would
+# take (here build-area/out/, with a space too).
+#
+# The tree's files are copied there. Without git: a build-* and an out
+# folder are planted, and the archive must hold the copied files, no more and
+# no fewer. Then the copy becomes a clone (its files added to a fresh
+# repository): it is configured in b/, a folder that git does not ignore and
+# that holds a CMakeCache.txt, an untracked file and an untracked nested
+# clone are planted, and the archive must hold the tracked files alone. That
+# archive, unpacked, configures in b/ again and builds kelb. With KEEP=<file>
+# the last archive checked stays there, for the build matrix's source cell
+# (tools/build-matrix.sh, KELB_SOURCE_ARCHIVE), so that a CI run makes the
+# tree's archive once.
 #   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK=... -DGENERATOR=... -DCXX=...
-#         -DASM=... [-DKEEP=...]
+#         -DASM=... [-DGIT=...] [-DKEEP=...]
 #         -P source_archive_test.cmake
 cmake_policy(VERSION 3.25)
 foreach(variable SOURCE_DIR BINARY_DIR WORK GENERATOR CXX ASM)
@@ -17,11 +24,31 @@ foreach(variable SOURCE_DIR BINARY_DIR WORK GENERATOR CXX ASM)
   endif()
 endforeach()
 
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${result}):\n${out}${err}")
+  endif()
+endfunction()
+
 set(tree "${WORK}/build-area/out/a tree")
 file(REMOVE_RECURSE "${WORK}")
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
-# The build running this test may lie inside the tree under any name (cmake
-# -B b): its files are not the tree's.
+# The tree's files: the tracked ones in a clone, else all but the build and
+# output folders. The build running this test may lie inside the tree under
+# any name (cmake -B b): its files are not the tree's.
+file(REAL_PATH "${SOURCE_DIR}" real_source)
+set(top "")
+if(GIT)
+  execute_process(COMMAND "${GIT}" rev-parse --show-toplevel WORKING_DIRECTORY "${SOURCE_DIR}"
+                  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(top STREQUAL real_source)
+  execute_process(COMMAND "${GIT}" -c core.quotePath=false ls-files WORKING_DIRECTORY "${SOURCE_DIR}"
+                  OUTPUT_VARIABLE files COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "[^\n]+" files "${files}")
+else()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+endif()
 file(RELATIVE_PATH own_build "${SOURCE_DIR}" "${BINARY_DIR}")
 include("${SOURCE_DIR}/cmake/BuildFolders.cmake")
 kelb_build_folders("${SOURCE_DIR}" build_folders)
@@ -29,7 +56,8 @@ list(JOIN build_folders "|" build_folders)
 set(expected)
 foreach(file IN LISTS files)
   string(FIND "${file}" "${own_build}/" in_own_build)
-  if(file MATCHES "^(${build_folders})/" OR file MATCHES "(^|/)\\.git(/|$)" OR in_own_build EQUAL 0)
+  if(file MATCHES "^(${build_folders})/" OR file MATCHES "(^|/)\\.git(/|$)" OR in_own_build EQUAL 0
+     OR NOT EXISTS "${SOURCE_DIR}/${file}")
     continue()
   endif()
   get_filename_component(folder "${tree}/${file}" DIRECTORY)
@@ -40,46 +68,90 @@ list(LENGTH expected count)
 if(count LESS 100)
   message(FATAL_ERROR "only ${count} files of ${SOURCE_DIR} copied")
 endif()
-# Folders that the archive leaves out, inside the copy.
+list(SORT expected)
+
+# Configures the copy in build, makes its source archive and checks that its
+# members are the expected files.
+function(expect_archive build label)
+  run("${CMAKE_COMMAND}" -S "${tree}" -B "${build}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
+      "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF)
+  file(GLOB old "${build}/kelb-*.tar.gz")
+  if(old)
+    file(REMOVE ${old})
+  endif()
+  execute_process(COMMAND cpack --config CPackSourceConfig.cmake -G TGZ WORKING_DIRECTORY "${build}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(GLOB archive "${build}/kelb-*.tar.gz")
+  if(NOT result EQUAL 0 OR NOT archive)
+    message(FATAL_ERROR "${label}: cpack made no source archive (${result}):\n${out}${err}")
+  endif()
+  execute_process(COMMAND tar -tzf "${archive}" RESULT_VARIABLE result OUTPUT_VARIABLE listing
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "[^\n]+" members "${listing}")
+  set(packed)
+  foreach(member IN LISTS members)
+    # Each member below the archive's one folder; folders themselves left out.
+    if(member MATCHES "^[^/]+/(.*[^/])$")
+      list(APPEND packed "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(SORT packed)
+  if(NOT packed STREQUAL expected)
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${packed})
+    set(extra ${packed})
+    list(REMOVE_ITEM extra ${expected})
+    list(LENGTH packed packed_count)
+    message(FATAL_ERROR "${label}: the source archive of ${tree} holds ${packed_count} files, not ${count}; "
+                        "missing: ${missing}; not wanted: ${extra}")
+  endif()
+  set(archive "${archive}" PARENT_SCOPE)
+endfunction()
+
+# Without git, folders that the archive leaves out, inside the copy.
 file(WRITE "${tree}/build-stray/left-out" "")
 file(WRITE "${tree}/out/left-out" "")
-
-set(build "${tree}/build-release")
-execute_process(COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${build}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
-                        "-DCMAKE_ASM_COMPILER=${ASM}" -DKELB_BUILD_TESTS=OFF
-                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "configuring the copy failed (${result}):\n${out}${err}")
-endif()
-execute_process(COMMAND cpack --config CPackSourceConfig.cmake -G TGZ WORKING_DIRECTORY "${build}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(GLOB archive "${build}/kelb-*.tar.gz")
-if(NOT result EQUAL 0 OR NOT archive)
-  message(FATAL_ERROR "cpack made no source archive (${result}):\n${out}${err}")
-endif()
-execute_process(COMMAND tar -tzf "${archive}" RESULT_VARIABLE result OUTPUT_VARIABLE listing
-                COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX REPLACE "\n$" "" listing "${listing}")
-string(REPLACE "\n" ";" members "${listing}")
-set(packed)
-foreach(member IN LISTS members)
-  # Each member below the archive's one folder; folders themselves left out.
-  if(member MATCHES "^[^/]+/(.*[^/])$")
-    list(APPEND packed "${CMAKE_MATCH_1}")
-  endif()
-endforeach()
-list(SORT expected)
-list(SORT packed)
-if(NOT packed STREQUAL expected)
-  set(missing ${expected})
-  list(REMOVE_ITEM missing ${packed})
-  set(extra ${packed})
-  list(REMOVE_ITEM extra ${expected})
-  list(LENGTH packed packed_count)
-  message(FATAL_ERROR "the source archive of ${tree} holds ${packed_count} files, not ${count}; missing: "
-                      "${missing}; not wanted: ${extra}")
-endif()
+expect_archive("${tree}/build-release" "without git")
 if(DEFINED KEEP)
   file(COPY_FILE "${archive}" "${KEEP}")
 endif()
+
+if(NOT GIT)
+  message(STATUS "git not found: the archive of a clone is not checked")
+  file(REMOVE_RECURSE "${WORK}")
+  return()
+endif()
+file(REMOVE_RECURSE "${tree}/build-release")
+run("${GIT}" -C "${tree}" init --quiet)
+run("${GIT}" -C "${tree}" add --all)
+# What git tracks in the copy is what the archive must hold; the planted
+# folders above are ignored.
+execute_process(COMMAND "${GIT}" -c core.quotePath=false ls-files WORKING_DIRECTORY "${tree}" OUTPUT_VARIABLE tracked
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]+" tracked "${tracked}")
+list(SORT tracked)
+if(NOT tracked STREQUAL expected)
+  message(FATAL_ERROR "the copy's clone tracks other files than were copied: ${tracked}")
+endif()
+file(WRITE "${tree}/doc/notes.txt" "untracked\n")
+file(MAKE_DIRECTORY "${tree}/vendor/other")
+run("${GIT}" -C "${tree}/vendor/other" init --quiet)
+file(WRITE "${tree}/vendor/other/CMakeLists.txt" "untracked, in a clone of its own\n")
+expect_archive("${tree}/b" "from git")
+if(DEFINED KEEP)
+  file(COPY_FILE "${archive}" "${KEEP}")
+endif()
+if(NOT EXISTS "${tree}/b/CMakeCache.txt")
+  message(FATAL_ERROR "b/ holds no CMakeCache.txt")
+endif()
+
+# Unpacked, the archive configures in b/ again, with no stale cache in the way,
+# and builds kelb.
+set(unpacked "${WORK}/unpacked")
+file(MAKE_DIRECTORY "${unpacked}")
+run(tar -xzf "${archive}" -C "${unpacked}")
+file(GLOB unpacked_tree "${unpacked}/kelb-*")
+run("${CMAKE_COMMAND}" -S "${unpacked_tree}" -B "${unpacked_tree}/b" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
+    "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF)
+run("${CMAKE_COMMAND}" --build "${unpacked_tree}/b" --target kelb)
 file(REMOVE_RECURSE "${WORK}")

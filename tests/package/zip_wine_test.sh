@@ -3,9 +3,10 @@
 # user meets it: unpacked, it holds kelb.exe, README.txt, the manual as text
 # (kelb.txt) and LICENSE.txt, every text file with CR LF line ends and no
 # line over 78 columns; the manual reads as a Windows document (no manual
-# page header, footer or SYNOPSIS), names no Linux-only mechanism and tells
+# page header, footer or SYNOPSIS; left-aligned, "-" bullets), names no Linux-only mechanism and tells
 # how to run kelb and read its exit code in cmd and PowerShell; both texts
-# name the build's contact for defects; README.txt's example report is what
+# name the build's contact for defects (or, for a build that names none, no
+# address); README.txt's example report is what
 # this kelb.exe writes; the PowerShell lines that write kelb.in write one
 # that kelb.exe reads; and the manual's cmd sessions, run under Wine's cmd
 # in a fresh Wine prefix with the zip's kelb.exe, print what the manual
@@ -56,6 +57,15 @@ for file in README.txt kelb.txt; do
   [ -z "$long" ] || fail "$file has lines over 78 columns:${nl}$long"
 done
 grep -q '^EXIT CODE' "$unpacked/kelb.txt" || fail "kelb.txt is not the manual as text"
+# Left-aligned with one space between words, as a text written for Windows:
+# no line with a run of spaces between two words (a definition's short term,
+# "217    A failure...", stands in a column of its own), and no "o" for a
+# bullet.
+spaced=$(tr -d '\r' <"$unpacked/kelb.txt" | sed -E 's/^( +[^ ]+) {2,}/\1 /' | grep -nE '[^ ]  +[^ ]' || true)
+[ -z "$spaced" ] || fail "kelb.txt has runs of spaces between words:${nl}$spaced"
+bullets=$(tr -d '\r' <"$unpacked/kelb.txt" | grep -nE '^ +o ' || true)
+[ -z "$bullets" ] || fail "kelb.txt has \"o\" bullets:${nl}$bullets"
+grep -qE '^ +- [A-Za-z]' "$unpacked/kelb.txt" || fail "kelb.txt has no bullet \"-\""
 grep -q 'MIT License' "$unpacked/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 # A Windows document: a plain title, none of a manual page's furniture.
 title=$(sed -n 1p "$unpacked/kelb.txt")
@@ -67,13 +77,25 @@ for linuxOnly in flock ulimit 'permission bits' awk sed root 'od -c' printf Linu
   ! grep -qiw -e "$linuxOnly" <<<"${flatText[kelb.txt]}" || fail "kelb.txt names $linuxOnly"
   ! grep -qiw -e "$linuxOnly" <<<"${flatText[README.txt]}" || fail "README.txt names $linuxOnly"
 done
-contact=$(sed -n 's/^KELB_PACKAGE_CONTACT:STRING=//p' "$build/CMakeCache.txt")
+# Where a defect goes: the build's contact, or, where it names none,
+# whoever supplied it, and no address.
+contact=$(tr -d '\n' <"$build/doc/package_contact.txt")
+if [ -z "$contact" ]; then
+  for text in README.txt kelb.txt; do
+    address=$(grep -oE '[A-Za-z0-9._-]+@[A-Za-z0-9-]+\.[A-Za-z0-9.-]+' <<<"${flatText[$text]}" || true)
+    [ -z "$address" ] || fail "$text of a build without a contact names $address"
+  done
+  contact='whoever supplied this build of kelb, which names no contact of its own'
+  readmeContact='names no contact of its own: send a defect to whoever supplied it'
+else
+  readmeContact=$contact
+fi
 for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'Get-Content kelb.in' 'findstr /n' 'share mode 0' \
                'read-only attribute' 'no dialog box' 'current folder' 'exit code' 'FF FE' 'Format-Hex kelb.in' \
                'for /d' 'ForEach-Object -Parallel' 'REPORTING DEFECTS' "$contact" '(Get-Item kelb.exe).VersionInfo'; do
   grep -qF -e "$windows" <<<"${flatText[kelb.txt]}" || fail "kelb.txt does not tell $windows"
 done
-for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'kelb.txt' 'FF FE' 'Reporting a defect' "$contact" \
+for windows in 'cd /d C:\jobs\today' '%ERRORLEVEL%' '$LASTEXITCODE' 'kelb.txt' 'FF FE' 'Reporting a defect' "$readmeContact" \
                'Windows 8 to 11'; do
   grep -qF -e "$windows" <<<"${flatText[README.txt]}" || fail "README.txt does not tell $windows"
 done
@@ -82,6 +104,16 @@ done
 supported=$(grep -ao 'supportedOS Id="{[0-9a-f-]*}"' "$unpacked/bin/kelb.exe" | tr '\n' ' ')
 [ "$supported" = 'supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}" supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}" supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" ' ] ||
   fail "kelb.exe's manifest declares $supported, not Windows 8 to 11"
+
+# kelb.exe's version line, as the manual's Select-String finds it (Wine has
+# no PowerShell: its pattern, a plain regular expression, is taken as grep's):
+# the version and a commit, once.
+pattern=$(grep -oE "\(Select-String '[^']*' kelb\.exe\)\.Matches\.Value" <<<"${flatText[kelb.txt]}" |
+          sed "s/^(Select-String '//; s/' kelb.exe).*//") ||
+  fail "kelb.txt shows no Select-String that prints kelb.exe's version line alone"
+versionLine=$(grep -aoE "$pattern" "$unpacked/bin/kelb.exe" || true)
+[[ $versionLine =~ ^kelb\ ${version//./\\.},\ commit\ ([0-9a-f]{40}(-modified)?|unknown)$ ]] ||
+  fail "kelb.exe's version line, as the manual finds it, is \"$versionLine\""
 
 printf '2\r\n3\r\n' >"$work/answer"
 mkdir "$work/run"
