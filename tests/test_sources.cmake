@@ -89,3 +89,21 @@ function(kelb_probe_sources names_out directory)
   endforeach()
   set(${names_out} ${names} PARENT_SCOPE)
 endfunction()
+
+# The helpers of tests/support for a test program that runs on `system`
+# (posix or windows): here the tag names the system the helper runs on, as a
+# helper starts processes and reads files there. The end-to-end tests of
+# kelb.exe that need Linux (tests/wine/host) take the posix ones.
+function(kelb_support_sources out directory system)
+  file(GLOB files CONFIGURE_DEPENDS RELATIVE ${directory} ${directory}/*.cpp)
+  set(KELB_TEST_BACKEND ${system})
+  set(selected_files)
+  foreach(file IN LISTS files)
+    string(REGEX REPLACE "\\.cpp$" "" stem ${file})
+    kelb_stem_selected(selected ${directory}/${file} ${stem})
+    if(selected)
+      list(APPEND selected_files ${directory}/${file})
+    endif()
+  endforeach()
+  set(${out} ${selected_files} PARENT_SCOPE)
+endfunction()

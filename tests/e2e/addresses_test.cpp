@@ -9,7 +9,9 @@
 #include <set>
 #include <string>
 
+#ifndef _WIN32
 #include "support/failing_write.h"
+#endif
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -24,7 +26,7 @@ const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
 // cost an unreached entry keeps, seven; the whole of kelb.out ten. A write of
 // seven or ten bytes is the cost line on a device or the flush at the close.
 const std::string LONG_COST_INPUT = "1 60000\r\n60000\r\n";
-constexpr std::uint32_t COST_LINE_BYTES = 7;
+[[maybe_unused]] constexpr std::uint32_t COST_LINE_BYTES = 7;
 [[maybe_unused]] constexpr std::uint32_t WHOLE_OUTPUT_BYTES = 10;
 
 // One run that fails at each driver step a run can make fail.
@@ -39,6 +41,7 @@ auto withInput(std::string bytes) {
   return [bytes](const fs::path& dir, RunOptions&) { writeFile(dir / "kelb.in", bytes); };
 }
 
+#ifndef _WIN32
 // A device takes each line at once.
 auto withOutputAt(const char* device) {
   return [device](const fs::path& dir, RunOptions&) {
@@ -46,6 +49,12 @@ auto withOutputAt(const char* device) {
     fs::create_symlink(device, dir / "kelb.out");
   };
 }
+#endif
+
+// The steps that only Linux can make fail: a device as kelb.out that runs
+// full at one line, and a write refused by a seccomp filter. Windows has
+// neither; for kelb.exe the host tests (tests/wine/host) run them.
+[[maybe_unused]] const char* const LINUX_ARRANGED_STEPS[] = {"count-line", "cost-line", "close-output"};
 
 const FailingStep failingSteps[] = {
     {"open-input", [](const fs::path&, RunOptions&) {}, "EINOUTERROR : File not found", OPEN_INPUT},
@@ -59,6 +68,7 @@ const FailingStep failingSteps[] = {
        fs::create_directory(dir / "kelb.out");
      },
      "EINOUTERROR : Access denied", OPEN_OUTPUT},
+#ifndef _WIN32
     {"count-line", withOutputAt("/dev/full"), "EINOUTERROR : Disk Full", COUNT_LINE},
     // A null device that runs full at the second line: no real device does
     // that on demand, so the write is refused for it.
@@ -80,6 +90,7 @@ const FailingStep failingSteps[] = {
 #endif
      },
      "EINOUTERROR : Disk Full", CLOSE_OUTPUT},
+#endif
 };
 
 ReportAddresses failAt(const FailingStep& step) {
@@ -109,6 +120,7 @@ TEST(ReportAddresses, EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun) 
   EXPECT_EQ(callerAddresses.size(), 1u) << "every report walks from the driver to the same return address";
 }
 
+#ifndef _WIN32
 TEST(ReportAddresses, EveryCheckInTheDriverHasACallOfItsOwn) {
   // Also the checks no real condition makes fail (closing kelb.in, the cost
   // line): each call of checkIo in the driver is one check of the source.
@@ -122,6 +134,7 @@ TEST(ReportAddresses, EveryCheckInTheDriverHasACallOfItsOwn) {
   EXPECT_EQ(returns.size(), 8u);
   EXPECT_EQ(callLines, checkLines);
 }
+#endif
 
 std::string manualPage() {
   const std::optional<std::string> page = readFile(KELB_MANUAL_PAGE);
@@ -150,6 +163,9 @@ TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
   const std::map<std::string, std::string> listed = manualAddresses(manualPage());
   ASSERT_TRUE(listed.count("frame")) << "the manual lists no return address of the driver";
   std::set<std::string> checked{"frame"};
+#ifdef _WIN32
+  checked.insert(std::begin(LINUX_ARRANGED_STEPS), std::end(LINUX_ARRANGED_STEPS));
+#endif
   for (const FailingStep& step : failingSteps) {
     SCOPED_TRACE(step.name);
     const ReportAddresses report = failAt(step);

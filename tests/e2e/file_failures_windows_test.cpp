@@ -3,12 +3,16 @@
 // and kelb.out is left as it must be.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +34,55 @@ const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
 const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
 const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
 
+#ifdef _WIN32
+// Another Windows process that holds a file open with share mode 0 until it
+// is destroyed.
+class HeldFile {
+ public:
+  HeldFile(const fs::path& file, const char* access) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE holderIn = nullptr, holderOut = nullptr, said = nullptr;
+    if (!::CreatePipe(&holderIn, &input_, &inherit, 0) || !::CreatePipe(&said, &holderOut, &inherit, 0))
+      throw std::runtime_error("CreatePipe failed");
+    ::SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(said, HANDLE_FLAG_INHERIT, 0);
+    std::wstring line = L"\"" + fs::path(probePath("probe_hold_file")).wstring() + L"\" \"" + file.wstring() + L"\" " +
+                        fs::path(access).wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = holderIn;
+    startup.hStdOutput = holderOut;
+    startup.hStdError = holderOut;
+    PROCESS_INFORMATION process{};
+    const bool started =
+        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(holderIn);
+    ::CloseHandle(holderOut);
+    if (!started) throw std::runtime_error("cannot start probe_hold_file");
+    ::CloseHandle(process.hThread);
+    process_ = process.hProcess;
+    std::string text;
+    char chunk[64];
+    DWORD count = 0;
+    while (text.find('\n') == std::string::npos && ::ReadFile(said, chunk, sizeof chunk, &count, nullptr) && count != 0)
+      text.append(chunk, count);
+    ::CloseHandle(said);
+    EXPECT_EQ(text, "held\r\n") << "the holder could not open " << file;
+  }
+  ~HeldFile() {
+    ::CloseHandle(input_);  // the holder closes the file and ends
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(process_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE input_ = nullptr;
+};
+#else
 // Another Windows process that holds a file open with share mode 0, in the
 // same Wine server as kelb.exe, until it is destroyed.
 class HeldFile {
@@ -69,6 +122,7 @@ class HeldFile {
   pid_t pid_ = -1;
   int input_ = -1;
 };
+#endif
 
 enum class Output {
   Absent,     // no kelb.out exists afterwards
@@ -154,6 +208,33 @@ TEST_P(FileFailures, ReportTheFailedStepAndLeaveKelbOutAsItMustBe) {
 INSTANTIATE_TEST_SUITE_P(WindowsErrors, FileFailures, ::testing::ValuesIn(fileFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#ifdef _WIN32
+// The read-only attribute, for the user who runs the tests: Windows refuses
+// to replace such a file for every user, administrators too. Wine maps the
+// attribute to the file's Unix write bits, which do not stop the Unix user
+// root: there, and only there, kelb.exe replaces kelb.out.
+TEST(ReadOnlyAttribute, KeepsKelbOutForTheUserWhoRunsTheTests) {
+  TempDir dir;
+  writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+  writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+  ASSERT_TRUE(::SetFileAttributesW((dir / "kelb.out").c_str(), FILE_ATTRIBUTE_READONLY));
+
+  const RunResult run = runKelb(dir.path());
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.err, "");
+  if (wineRunsAsUnixRoot()) {
+    SCOPED_TRACE("Wine's expectation: as the Unix root user the attribute stops nothing");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(readFile(dir / "kelb.out"), "2\r\n3\r\n");
+  } else {
+    SCOPED_TRACE("Windows' expectation");
+    EXPECT_EQ(run.exitCode, 217);
+    expectFailureReport(run.out, ACCESS_DENIED, OPEN_OUTPUT);
+    EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
+  }
+}
+#else
 // Wine maps the read-only attribute to the file's Unix write bits, which do
 // not stop root: this case runs kelb.exe as an unprivileged user, with a Wine
 // prefix of that user's own (KELB_UNPRIVILEGED_WINEPREFIX, made by the build).
@@ -200,6 +281,8 @@ TEST(ReadOnlyOutput, IsNotReplacedAndGivesAccessDenied) {
   expectFailureReport(run.out, ACCESS_DENIED, OPEN_OUTPUT);
   EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
 }
+
+#endif
 
 }  // namespace
 }  // namespace kelb::test

@@ -14,6 +14,10 @@
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace kelb::test {
 namespace {
 
@@ -42,12 +46,16 @@ std::map<std::string, std::string> probeValues(std::vector<std::string> args,
   return values;
 }
 
+#ifdef _WIN32
+std::string windowsPath(const std::string& path) { return path; }
+#else
 // A Linux path as Wine's drive Z: shows it.
 std::string windowsPath(std::string path) {
   for (char& c : path)
     if (c == '/') c = '\\';
   return "Z:" + path;
 }
+#endif
 
 TEST(WindowsProcessSettings, TheProcessRunsAsTheInvokerWithNoErrorDialogs) {
   const auto values = probeValues({"process"});
@@ -57,6 +65,30 @@ TEST(WindowsProcessSettings, TheProcessRunsAsTheInvokerWithNoErrorDialogs) {
   const unsigned mode = static_cast<unsigned>(std::stoul(values.at("error mode")));
   EXPECT_EQ(mode, inherited | NO_DIALOG_FLAGS) << "the three flags added to the inherited mode";
 }
+
+#ifdef _WIN32
+// On Windows a child starts with its parent's error mode, and kelb.exe adds
+// its three flags to it; Wine starts every child from 0. The parent here
+// keeps SEM_NOALIGNMENTFAULTEXCEPT, which no one can take back and which
+// changes nothing on x86.
+TEST(WindowsProcessSettings, TheNoDialogFlagsAreAddedToTheModeInheritedFromTheParent) {
+  constexpr unsigned OWN_FLAG = SEM_NOALIGNMENTFAULTEXCEPT;
+  const UINT previous = ::SetErrorMode(::GetErrorMode() | OWN_FLAG);
+  const auto values = probeValues({"process"});
+  ::SetErrorMode(previous | OWN_FLAG);
+  ASSERT_TRUE(values.count("inherited error mode") && values.count("error mode"));
+  const unsigned inherited = static_cast<unsigned>(std::stoul(values.at("inherited error mode")));
+  const unsigned mode = static_cast<unsigned>(std::stoul(values.at("error mode")));
+  if (underWine()) {
+    SCOPED_TRACE("Wine's expectation: a child never inherits its parent's error mode");
+    EXPECT_EQ(inherited, 0u);
+  } else {
+    SCOPED_TRACE("Windows' expectation");
+    EXPECT_EQ(inherited & OWN_FLAG, OWN_FLAG);
+  }
+  EXPECT_EQ(mode, inherited | NO_DIALOG_FLAGS);
+}
+#endif
 
 // kelb.exe's own manifest, and programs without one for contrast: asked
 // from outside and from inside the running program.

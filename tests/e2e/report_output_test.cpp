@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#ifndef _WIN32
 #include "support/failing_write.h"
+#endif
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -21,7 +23,15 @@ constexpr std::chrono::milliseconds HANG_BOUND{1000};
 const std::string SHORT_INPUT = "2 10\r\n3\r\n4\r\n";
 constexpr std::uint32_t SHORT_OUTPUT_BYTES = 6;
 
-class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {};
+class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    // Wine reaches Linux's /dev/full; Windows has no device that is always full.
+    if (GetParam() == StdoutMode::DevFull && !underWine()) GTEST_SKIP() << "Windows has no device that is always full";
+#endif
+  }
+};
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
   TempDir dir;
@@ -40,6 +50,9 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
 }
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no write of kelb.out can be refused on demand on Windows; the host tests refuse it under Wine";
+#else
   TempDir dir;
   writeFile(dir / "kelb.in", SHORT_INPUT);
   RunOptions options;
@@ -59,6 +72,7 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
   EXPECT_EQ(run.err, "");
   // Created afresh, then nothing could be written to it.
   EXPECT_EQ(readFile(dir / "kelb.out"), "");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport,
@@ -80,6 +94,12 @@ TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
   std::string reports[3];
   const StdoutMode modes[3] = {StdoutMode::Pipe, StdoutMode::File, StdoutMode::Terminal};
   for (int i = 0; i < 3; ++i) {
+#ifdef _WIN32
+    if (modes[i] == StdoutMode::Terminal && !consoleReadsBack()) {
+      reports[i] = "(not shown: Wine's console of a program without a display shows nothing; the host tests run it)";
+      continue;
+    }
+#endif
     TempDir dir, outDir;
     if (failing.input) writeFile(dir / "kelb.in", *failing.input);
     RunOptions options;
@@ -93,6 +113,9 @@ TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
   }
   ASSERT_TRUE(parseFailureReport(reports[0], std::string(failing.line2)));
   EXPECT_EQ(reports[1], reports[0]) << "to a file";
+#ifdef _WIN32
+  if (!consoleReadsBack()) return;
+#endif
   EXPECT_EQ(reports[2], reports[0]) << "to a terminal";
 }
 

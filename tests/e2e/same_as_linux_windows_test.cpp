@@ -1,15 +1,19 @@
 // kelb.exe against the Linux kelb on the same inputs, the hostile ones of the
-// fuzz corpora among them: the same kelb.out bytes (or the same absence or
-// untouched earlier file), the same exit code and the same report shape and
-// line 2; line 1 and the frame lines carry each build's own addresses, inside
-// its own code section.
+// fuzz corpora among them: the same kelb.out bytes (or the same untouched
+// earlier file), the same exit code and the same report shape and
+// line 2; line 1 and the frame lines carry kelb.exe's own addresses, inside
+// its code section. The Linux kelb's answers were written by the build
+// (tests/kit/linux_answers.cmake), in the kit's data\answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/failure_report.h"
@@ -21,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Also in tests/kit/linux_answers.cmake.
 const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
 
 struct Section {
@@ -29,29 +34,19 @@ struct Section {
   bool contains(std::uint64_t address) const { return address >= start && address < start + size; }
 };
 
-// The .text line of "objdump -h": "idx .text size vma lma offset align".
-Section codeSection(const std::string& objdump, const std::string& binary) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", "exec \"$0\" -h \"$1\"", objdump, binary};
-  std::istringstream lines(runProgram(options).out);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string index, name, size, vma;
-    if (fields >> index >> name >> size >> vma && name == ".text")
-      return {std::stoull(vma, nullptr, 16), std::stoull(size, nullptr, 16)};
-  }
-  ADD_FAILURE() << "no .text section in " << binary;
-  return {};
-}
-
+// The "section .text start size" line of kelb.exe's description.
 const Section& windowsCode() {
-  static const Section section = codeSection(KELB_BINUTILS_PREFIX "objdump", KELB_BINARY);
-  return section;
-}
-
-const Section& linuxCode() {
-  static const Section section = codeSection("objdump", KELB_LINUX_BINARY);
+  static const Section section = [] {
+    std::ifstream description(kitPath("data/kelb.exe.symbols"));
+    for (std::string line; std::getline(description, line);) {
+      std::istringstream fields(line);
+      std::string kind, name, start, size;
+      if (fields >> kind >> name >> start >> size && kind == "section" && name == ".text")
+        return Section{std::stoull(start, nullptr, 16), std::stoull(size, nullptr, 16)};
+    }
+    ADD_FAILURE() << "kelb.exe's description names no .text section";
+    return Section{};
+  }();
   return section;
 }
 
@@ -67,64 +62,104 @@ std::vector<std::uint64_t> reportAddresses(const std::vector<std::string>& lines
 }
 
 struct Outcome {
-  RunResult run;
+  int exitCode = -1;
+  std::string out;
   std::optional<std::string> output;  // kelb.out afterwards
+  std::string err;
 };
 
-Outcome runIn(const std::string& program, const std::string& input, bool priorOutput) {
-  TempDir dir;
+// In the worker's one folder: a folder of its own per run costs Wine more
+// than the run does.
+Outcome runKelbExe(const TempDir& dir, const std::string& input) {
   writeFile(dir / "kelb.in", input);
-  if (priorOutput) writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-  RunOptions options;
-  options.workDir = dir.path();
-  options.program = program;
-  Outcome outcome{runProgram(options), readFile(dir / "kelb.out")};
-  return outcome;
+  writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+  const RunResult run = runKelb(dir.path());
+  return {run.exited ? run.exitCode : -1, run.out, readFile(dir / "kelb.out"), run.err};
 }
 
-std::vector<fs::path> corpusInputs() {
+std::optional<Outcome> linuxAnswer(const fs::path& input) {
+  const fs::path corpus = input.parent_path().filename();
+  const fs::path answer = fs::path(kitPath("data/answers")) / corpus / input.filename();
+  const std::optional<std::string> status = readFile(answer / "exit");
+  const std::optional<std::string> out = readFile(answer / "stdout");
+  if (!status || !out) return std::nullopt;
+  return Outcome{std::stoi(*status), *out, readFile(answer / "kelb.out"), ""};
+}
+
+std::vector<fs::path> corpusInputs(const std::string& corpus) {
   std::vector<fs::path> inputs;
-  for (const char* corpus : {"driver_outcomes", "parse_integer_token", "read_in_pieces"})
-    for (const auto& entry : fs::directory_iterator(fs::path(KELB_SOURCE_DIR) / "fuzz/corpus" / corpus))
-      if (entry.is_regular_file()) inputs.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(fs::path(KELB_SOURCE_DIR) / "fuzz/corpus" / corpus))
+    if (entry.is_regular_file()) inputs.push_back(entry.path());
   std::sort(inputs.begin(), inputs.end());
   return inputs;
 }
 
-class SameAsLinux : public ::testing::TestWithParam<fs::path> {};
+// The inputs in tests of up to 40 cases each, so that a few programs start
+// rather than one for each input (a start costs more under Wine than a
+// case) and the tests still run side by side.
+struct Chunk {
+  std::string name;
+  std::vector<fs::path> inputs;
+};
 
+void PrintTo(const Chunk& chunk, std::ostream* out) { *out << chunk.name; }
+
+std::vector<Chunk> chunks() {
+  constexpr std::size_t CASES = 40;
+  std::vector<Chunk> all;
+  for (const char* corpus : {"driver_outcomes", "parse_integer_token", "read_in_pieces"}) {
+    const std::vector<fs::path> inputs = corpusInputs(corpus);
+    for (std::size_t first = 0; first < inputs.size(); first += CASES)
+      all.push_back({std::string(corpus) + "_" + std::to_string(first / CASES + 1),
+                     std::vector<fs::path>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
+                                           inputs.begin() +
+                                               static_cast<std::ptrdiff_t>(std::min(first + CASES, inputs.size())))});
+  }
+  return all;
+}
+
+class SameAsLinux : public ::testing::TestWithParam<Chunk> {};
+
+// Each input once, with an earlier kelb.out: a run that succeeds must
+// replace it as the Linux kelb's did, one that fails leave it as it was
+// (that a failing run creates no kelb.out the driver cases show, in both
+// builds).
 TEST_P(SameAsLinux, GivesTheSameOutcome) {
-  const std::optional<std::string> input = readFile(GetParam());
-  ASSERT_TRUE(input);
-  for (const bool priorOutput : {false, true}) {
-    SCOPED_TRACE(priorOutput ? "kelb.out exists" : "no kelb.out");
-    const Outcome windows = runIn(KELB_BINARY, *input, priorOutput);
-    const Outcome linux = runIn(KELB_LINUX_BINARY, *input, priorOutput);
+  const std::vector<fs::path>& inputs = GetParam().inputs;
+  // kelb.exe's runs a few at a time: most of a run is Wine starting a process.
+  std::vector<Outcome> outcomes(inputs.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    const TempDir dir;
+    for (std::size_t i; (i = next++) < outcomes.size();)
+      outcomes[i] = runKelbExe(dir, readFile(inputs[i]).value_or(""));
+  };
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
 
-    ASSERT_TRUE(windows.run.exited && linux.run.exited);
-    EXPECT_EQ(windows.run.exitCode, linux.run.exitCode);
-    EXPECT_EQ(windows.output, linux.output);
-    EXPECT_EQ(windows.run.err, "");
-    EXPECT_EQ(linux.run.err, "");
-    const std::vector<std::string> windowsLines = reportLines(windows.run.out);
-    const std::vector<std::string> linuxLines = reportLines(linux.run.out);
-    ASSERT_EQ(windowsLines.size(), linuxLines.size()) << windows.run.out << "\n" << linux.run.out;
-    if (windowsLines.size() > 1) {
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(inputs[i].filename().string());
+    const Outcome& windows = outcomes[i];
+    const std::optional<Outcome> linux = linuxAnswer(inputs[i]);
+    EXPECT_TRUE(linux) << "the build wrote no answer of the Linux kelb for " << inputs[i];
+    if (!linux) continue;
+    EXPECT_EQ(windows.err, "");
+    EXPECT_EQ(windows.exitCode, linux->exitCode);
+    EXPECT_EQ(windows.output, linux->output);
+    const std::vector<std::string> windowsLines = reportLines(windows.out);
+    const std::vector<std::string> linuxLines = reportLines(linux->out);
+    EXPECT_EQ(windowsLines.size(), linuxLines.size()) << windows.out << "\n" << linux->out;
+    if (windowsLines.size() == linuxLines.size() && windowsLines.size() > 1) {
       EXPECT_EQ(windowsLines[1], linuxLines[1]);
     }
     for (const std::uint64_t address : reportAddresses(windowsLines))
       EXPECT_TRUE(windowsCode().contains(address)) << std::hex << address << " lies outside kelb.exe's .text";
-    for (const std::uint64_t address : reportAddresses(linuxLines))
-      EXPECT_TRUE(linuxCode().contains(address)) << std::hex << address << " lies outside kelb's .text";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FuzzCorpora, SameAsLinux, ::testing::ValuesIn(corpusInputs()), [](const auto& info) {
-  std::string name = info.param.parent_path().filename().string() + "_" + info.param.filename().string();
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(FuzzCorpora, SameAsLinux, ::testing::ValuesIn(chunks()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kelb::test

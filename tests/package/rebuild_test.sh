@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that a release rebuilds to the same bytes: the tree is cloned into
 # two folders of different depth, and each clone builds the .deb and kelb.exe's
-# zip (`cmake --workflow --preset release` and `--preset windows`), the second
+# zip (`cmake --workflow --preset release`, and the zip as `--preset windows`
+# makes it, without its test kit), the second
 # one later, under umask 077 (every folder it makes is 0700) and another
 # time zone. The packages must be equal byte for byte, first without
 # SOURCE_DATE_EPOCH (every time in them is the commit's) and then with it set
@@ -38,8 +39,12 @@ stop() { echo "FAIL: $*" >&2; exit 1; }
 first=$work/first/kelb
 second=$work/second/folder/deeper/kelb-clone
 
+# The zip as the windows workflow makes it, without the test kit beside it,
+# which is no release to rebuild byte for byte and would take most of the
+# time here.
 build() { # clone log
-  (cd "$1" && cmake --workflow --preset release && cmake --workflow --preset windows) >"$2" 2>&1 ||
+  (cd "$1" && cmake --workflow --preset release && cmake --preset windows-release &&
+    cmake --build build-windows-release && cpack --preset windows) >"$2" 2>&1 ||
     { tail -n 40 "$2" >&2; stop "the packages of $1 did not build (log above)"; }
 }
 

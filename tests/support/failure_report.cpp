@@ -1,24 +1,10 @@
 #include "support/failure_report.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "support/process_runner.h"
 #include "support/symbols.h"
 
 namespace kelb::test {
 namespace {
-
-// Runs a binary tool of the toolchain on kelb and returns what it printed.
-std::string toolOutput(const std::string& command, const std::vector<std::string>& args) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", "exec " + command + " \"$@\"", "sh"};
-  options.args.insert(options.args.end(), args.begin(), args.end());
-  const RunResult run = runProgram(options);
-  EXPECT_TRUE(run.exited && run.exitCode == 0) << command << ": " << run.err;
-  return run.out;
-}
 
 bool isHex8(const std::string& digits) {
   return digits.size() == 8 && digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
@@ -26,12 +12,6 @@ bool isHex8(const std::string& digits) {
 
 // "  0x" and eight upper-case hexadecimal digits.
 bool isTraceLine(const std::string& line) { return line.rfind("  0x", 0) == 0 && isHex8(line.substr(4)); }
-
-std::string baseNameAndLine(const std::string& location) {
-  std::string trimmed = location.substr(0, location.find(' '));  // drops " (discriminator n)"
-  const std::size_t slash = trimmed.rfind('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -74,49 +54,7 @@ std::optional<ReportAddresses> parsePlainErrorReport(const std::string& out, int
   return addresses;
 }
 
-std::string sourceLineOf(std::uint64_t address) {
-  std::ostringstream hex;
-  hex << "0x" << std::hex << address;
-  std::string location = toolOutput(KELB_BINUTILS_PREFIX "addr2line", {"-e", KELB_BINARY, hex.str()});
-  if (!location.empty() && location.back() == '\n') location.pop_back();
-  return baseNameAndLine(location);
-}
-
-std::string sourceLineOf(CheckSite site) {
-  std::ifstream source(std::string(KELB_SOURCE_DIR) + "/src/driver/driver.cpp");
-  EXPECT_TRUE(source.good());
-  int seen = 0;
-  int number = 0;
-  for (std::string line; std::getline(source, line);) {
-    ++number;
-    const std::size_t code = line.find_first_not_of(' ');
-    if (code == std::string::npos || line.compare(code, 2, "//") == 0) continue;
-    if (line.find(std::string(site.call) + "(") != std::string::npos && seen++ == site.ordinal)
-      return "driver.cpp:" + std::to_string(number);
-  }
-  ADD_FAILURE() << "driver.cpp has no call " << site.ordinal << " of " << site.call;
-  return {};
-}
-
 std::uint64_t addressValue(const std::string& hexDigits) { return std::stoull(hexDigits, nullptr, 16); }
-
-std::vector<std::uint64_t> callReturnAddresses(const std::string& function, const std::string& callee) {
-  std::istringstream lines(
-      toolOutput(KELB_BINUTILS_PREFIX "objdump",
-                 {"-d", "--no-show-raw-insn", "--disassemble=" + linkerName(function), KELB_BINARY}));
-  std::vector<std::uint64_t> found;
-  bool callPending = false;
-  for (std::string line; std::getline(lines, line);) {
-    // Instruction lines read "  4012c2:\tcall   401660 <name>".
-    const std::size_t colon = line.find(":\t");
-    if (colon == std::string::npos) continue;
-    const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
-    if (callPending) found.push_back(address);
-    callPending =
-        line.find("call") != std::string::npos && line.find("<" + linkerName(callee) + ">") != std::string::npos;
-  }
-  return found;
-}
 
 void expectFailureReport(const std::string& out, const std::string& kindLine, CheckSite site) {
   const std::optional<ReportAddresses> addresses = parseFailureReport(out, kindLine);
@@ -129,8 +67,7 @@ void expectFailureReport(const std::string& out, const std::string& kindLine, Ch
   ASSERT_TRUE(driver && entry) << "symbols missing from " << KELB_BINARY;
   EXPECT_TRUE(driver->contains(failure)) << addresses->failure << " lies outside kelb::runDriver";
   EXPECT_TRUE(entry->contains(caller)) << addresses->caller << " lies outside enterWithNullFrameLink";
-  // A return address: the instruction before it is the call of the check.
-  EXPECT_EQ(sourceLineOf(failure - 1), sourceLineOf(site)) << site.call << " #" << site.ordinal;
+  EXPECT_TRUE(isCheckSiteAddress(failure, site));
 }
 
 }  // namespace kelb::test

@@ -49,17 +49,26 @@ std::optional<ReportAddresses> parseFailureReport(const std::string& out, const 
 // line 2 "  0x" A, line 3 "  0x" R, line 4 empty.
 std::optional<ReportAddresses> parsePlainErrorReport(const std::string& out, int code);
 
+std::uint64_t addressValue(const std::string& hexDigits);
+
+// Whether the address is the one a report gives for the check site: the
+// return address of that call in the driver.
+::testing::AssertionResult isCheckSiteAddress(std::uint64_t address, CheckSite site);
+
+#ifdef _WIN32
+// The address kelb.exe reports for the site, as the build found it.
+std::optional<std::uint64_t> checkSiteAddress(CheckSite site);
+#else
 // "file:line" of the instruction at the address, from the binary's line table.
 std::string sourceLineOf(std::uint64_t address);
 
 // "file:line" of a check site in the driver's source.
 std::string sourceLineOf(CheckSite site);
 
-std::uint64_t addressValue(const std::string& hexDigits);
-
 // The return addresses of every direct call of `callee` inside `function`
 // (both mangled names), from the binary's disassembly.
 std::vector<std::uint64_t> callReturnAddresses(const std::string& function, const std::string& callee);
+#endif
 
 // The whole check of a failure report: its bytes, A inside kelb::runDriver
 // at the given check site, and R inside enterWithNullFrameLink.

@@ -11,14 +11,18 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "support/kit.h"
+#endif
+
 namespace kelb::test {
 
 enum class StdoutMode {
   Pipe,        // captured through a pipe
-  Closed,      // descriptor 1 closed at start
-  DevFull,     // /dev/full
+  Closed,      // descriptor 1 closed at start (on Windows: no standard output handle)
+  DevFull,     // /dev/full (on Windows only under Wine, which reaches it as Z:\dev\full)
   File,        // the file at stdoutFile, captured after the run
-  Terminal,    // a pseudo-terminal, captured from its master side
+  Terminal,    // a pseudo-terminal, captured from its master side (on Windows: a console)
   ReaderGone,  // a pipe whose read end is closed before the program starts
 };
 
@@ -32,14 +36,16 @@ struct RunOptions {
   std::vector<std::string> args;
   StdoutMode stdoutMode = StdoutMode::Pipe;
   std::filesystem::path stdoutFile;
+#ifndef _WIN32
   std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
   std::function<void()> inChild;               // runs in the child just before exec
+#endif
   std::chrono::milliseconds timeout{20000};
 };
 
 struct RunResult {
-  bool exited = false;  // ended by exit (exitCode holds its status)
-  int exitCode = -1;
+  bool exited = false;    // ended by exit (exitCode holds its status)
+  int exitCode = -1;      // on Windows all 32 bits, so an exception code is negative
   int signal = 0;         // the signal that ended it, when not exited
   bool timedOut = false;  // killed after the timeout
   std::string out;        // standard output (empty when not captured)

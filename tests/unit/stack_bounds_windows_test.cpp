@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <windows.h>
 
 #include "failure/report_format.h"
 #include "platform/stack_bounds.h"
 #include "platform/windows/current_thread.h"
+#include "support/kit.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
 #include "textio/text_channel.h"
@@ -91,6 +93,41 @@ TEST_F(StackBounds, LowEndIsTheBlocksStackLimitWhenAsked) {
   block->StackLimit = limit;
   EXPECT_EQ(low, grown);
   EXPECT_EQ(platform::recordedStackBounds().low, reinterpret_cast<std::uintptr_t>(limit));
+}
+
+// The low end of a thread that goes 256 KiB deeper than it ever was, read
+// there: Windows commits a thread's stack as it grows, so the low end has
+// moved down by then, and the bounds with it. Wine commits nearly the whole
+// stack when the thread starts: there it stays where it was.
+[[gnu::noinline]] std::uintptr_t lowEndDeepDown(int depth) {
+  volatile char padding[4096];
+  padding[0] = static_cast<char>(depth);
+  if (depth == 0) return platform::recordedStackBounds().low;
+  const std::uintptr_t low = lowEndDeepDown(depth - 1);
+  sink = padding[0];  // keeps the call from becoming a jump
+  return low;
+}
+
+TEST_F(StackBounds, LowEndMovesDownAsTheStackIsCommitted) {
+  std::uintptr_t before = 0, deep = 0, reservation = 0;
+  // A thread of its own, whose stack nothing has used yet.
+  std::thread fresh([&] {
+    platform::recordStackSegment();
+    before = platform::recordedStackBounds().low;
+    reservation = stackReservationBase();
+    deep = lowEndDeepDown(64);
+  });
+  fresh.join();
+  platform::recordStackSegment();
+  if (test::underWine()) {
+    SCOPED_TRACE("Wine's expectation: the whole stack is committed from the start");
+    EXPECT_EQ(deep, before);
+  } else {
+    SCOPED_TRACE("Windows' expectation");
+    ASSERT_GT(before, reservation + 64 * 4096) << "the thread's stack is committed too far down already";
+    EXPECT_LE(deep, before - 64 * 4096);
+    EXPECT_GE(deep, reservation);
+  }
 }
 
 TEST_F(StackBounds, KeepTheWalkOutOfTheReservedPart) {
