@@ -16,8 +16,15 @@
 
 # The install makes its folders with the default mode less the builder's
 # umask, so under umask 077 the package would install folders
-# (/usr/share/doc/kelb among them) that only root may enter.
+# (/usr/share/doc/kelb among them) that only root may enter. The source
+# archive copies the clone's files with their modes, which the same umask
+# left 0600 or 0700: everyone gets to read what the owner may, and no one
+# else to write (the installed files' modes are already so).
 function(kelb_staged_folder_modes)
+  execute_process(COMMAND chmod -R u+rw,go=u-w "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "the staged files' modes in ${CPACK_TEMPORARY_INSTALL_DIRECTORY} stay: ${failed}")
+  endif()
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
   set(folders "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
   foreach(entry IN LISTS entries)
