@@ -47,12 +47,17 @@ set(CPACK_KELB_GIT "${GIT_EXECUTABLE}")
 set(CPACK_KELB_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake)
 # CPack holds each pattern against a file's full path: the build and output
-# folders are those at the top of this tree, so that a tree that itself lies
-# in a folder named build* or out is still packed. CPackSourceConfig.cmake
-# reads the patterns as CMake strings once more, hence the doubled escapes.
+# folders (cmake/BuildFolders.cmake) are those at the top of this tree, so
+# that a tree that itself lies in a folder named build* or out is still
+# packed. CPackSourceConfig.cmake reads the patterns as CMake strings once
+# more, hence the doubled escapes.
 string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" kelb_source_pattern "${PROJECT_SOURCE_DIR}")
-string(REPLACE "\\" "\\\\" kelb_source_pattern "${kelb_source_pattern}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "^${kelb_source_pattern}/build[^/]*/"
-    "^${kelb_source_pattern}/out/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$")
+include(${CMAKE_CURRENT_LIST_DIR}/BuildFolders.cmake)
+kelb_build_folders(${PROJECT_SOURCE_DIR} kelb_build_folders)
+foreach(folder IN LISTS kelb_build_folders)
+  string(REPLACE "\\" "\\\\" folder_pattern "^${kelb_source_pattern}/${folder}/")
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "${folder_pattern}")
+endforeach()
 
 include(CPack)

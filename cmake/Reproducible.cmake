@@ -16,16 +16,17 @@ message(STATUS "Time of the build: ${KELB_SOURCE_DATE_EPOCH} (from ${time_origin
 set(CMAKE_CXX_LINKER_LAUNCHER
     ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KELB_SOURCE_DATE_EPOCH} ${CMAKE_CXX_LINKER_LAUNCHER})
 
-# CPack reads it in ReproducibleCPack.cmake before it writes a package.
+# CPack's own steps are in one file, which CPack reads before it writes a
+# package (through cmake/CPackProject.cmake; there it takes this time), runs
+# on the staged files and runs on each package written.
 set(CPACK_KELB_SOURCE_DATE_EPOCH ${KELB_SOURCE_DATE_EPOCH})
-list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleDeb.cmake
-     ${CMAKE_CURRENT_LIST_DIR}/ReproducibleZip.cmake)
+list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleCPack.cmake)
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleCPack.cmake)
 # Folders made for the package get the same mode whatever the umask: the
-# install asks for it, and the script below sets it again where the umask
+# install asks for it, and the staging step sets it again where the umask
 # took bits away.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReproducibleStaging.cmake)
 # <package>.sha256 beside each package, as `sha256sum -c` reads it.
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 

@@ -6,6 +6,7 @@
 #         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
 # The page depends on the source, the binary and where defects go only.
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/fill_placeholders.cmake)
 foreach(variable SOURCE SYSTEM PROJECT_VERSION BINARY OBJDUMP ADDR2LINE PAGE)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
@@ -176,10 +177,10 @@ string(APPEND table ".\\\" check frame\n.TP\n.B 0x${frame_address}\n"
 list(GET check_io_sites 2 item_site)
 string(REGEX REPLACE "^[0-9]+ " "" item_address "${item_site}")
 
-string(REPLACE "@CHECK_ADDRESSES@\n" "${table}" page "${page}")
-string(REPLACE "@ITEM_LINE_ADDRESS@" "${item_address}" page "${page}")
-string(REPLACE "@FRAME_ADDRESS@" "${frame_address}" page "${page}")
-string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" page "${page}")
+# The table's rows stand on lines of their own, in place of its line.
+string(REGEX REPLACE "\n$" "" CHECK_ADDRESSES "${table}")
+set(ITEM_LINE_ADDRESS ${item_address})
+set(FRAME_ADDRESS ${frame_address})
 
 # --- where to report a defect -----------------------------------------------
 # The build's KELB_PACKAGE_CONTACT, as roff text in bold: each hyphen a minus
@@ -192,16 +193,13 @@ endif()
 file(READ "${CONTACT_FILE}" contact)
 string(STRIP "${contact}" contact)
 if(contact STREQUAL "")
-  set(recipient "whoever supplied this build of\n.BR kelb ,\nwhich names no contact of its own,")
+  set(DEFECT_RECIPIENT "whoever supplied this build of\n.BR kelb ,\nwhich names no contact of its own,")
 else()
   string(REPLACE "\\" "\\e" contact "${contact}")
   string(REPLACE "-" "\\-" contact "${contact}")
   string(REPLACE "\"" "\\(dq" contact "${contact}")
   string(REPLACE " " "\\ " contact "${contact}")
-  set(recipient ".B ${contact}")
+  set(DEFECT_RECIPIENT ".B ${contact}")
 endif()
-string(REPLACE "@DEFECT_RECIPIENT@" "${recipient}" page "${page}")
-if(page MATCHES "@[A-Z_]+@")
-  message(FATAL_ERROR "${SOURCE}: ${CMAKE_MATCH_0} is not filled in")
-endif()
+kelb_fill_placeholders(page "${SOURCE}")
 file(WRITE "${PAGE}" "${page}")

@@ -6,9 +6,11 @@
 #   minsizerel    MinSizeRel, Ninja, clang++
 #   distribution  None with a distribution's hardening flags and no -g
 #   source        the source archive (`cpack --preset source`), unpacked and
-#                 built outside git, no build type given
-#   user          RelWithDebInfo as the user nobody, in a folder whose path
-#                 holds a space
+#                 built outside git, no build type given; KELB_SOURCE_ARCHIVE
+#                 names one made before (CI's, which the default build's
+#                 archive test leaves), else it is made here
+#   user          RelWithDebInfo as an ordinary user (tools/lib.sh), in a
+#                 folder whose path holds a space
 # The builds run side by side in a scratch folder that is removed at the end.
 # Each installs its kelb with --strip too (the install check), which `file`
 # must call stripped. Warnings are errors, as in every build CI makes. Needs
@@ -19,11 +21,12 @@
 # with status 1 when one did; KELB_MATRIX_KEEP=1 keeps the scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 source=$PWD
 for tool in ninja clang++ file setpriv; do
   command -v "$tool" >/dev/null || { echo "build-matrix: $tool is needed and not installed" >&2; exit 1; }
 done
-[ "$(id -u)" = 0 ] || { echo "build-matrix: the user cell needs root, to build as the user nobody" >&2; exit 1; }
+[ "$(id -u)" = 0 ] || { echo "build-matrix: the user cell needs root, to build as the user $KELB_UNPRIVILEGED_USER" >&2; exit 1; }
 work=$(mktemp -d /tmp/kelb-matrix.XXXXXX)
 [ "${KELB_MATRIX_KEEP:-}" = 1 ] || trap 'rm -rf "$work"' EXIT
 cells=5
@@ -53,37 +56,38 @@ cell() {
 }
 
 # The source archive, made from this tree (its tracked files, whatever else
-# lies in it) and unpacked where no git repository lies above it.
+# lies in it) unless one is given, and unpacked where no git repository lies
+# above it.
 # Its log is shown when it fails: the scratch folder goes at the exit.
-{
-  cmake -S "$source" -B "$work/archive" -DBUILD_TESTING=OFF &&
-    (cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ)
-} >"$work/archive.log" 2>&1 || {
-  echo "build-matrix: the source archive was not made:" >&2
-  tail -40 "$work/archive.log" >&2
-  exit 1
-}
+archive=${KELB_SOURCE_ARCHIVE:-}
+if [ -z "$archive" ]; then
+  {
+    cmake -S "$source" -B "$work/archive" -DBUILD_TESTING=OFF &&
+      (cd "$work/archive" && cpack --config CPackSourceConfig.cmake -G TGZ)
+  } >"$work/archive.log" 2>&1 || {
+    echo "build-matrix: the source archive was not made:" >&2
+    tail -40 "$work/archive.log" >&2
+    exit 1
+  }
+  archive=$(echo "$work"/archive/kelb-*.tar.gz)
+fi
+[ -f "$archive" ] || { echo "build-matrix: no source archive at $archive" >&2; exit 1; }
 mkdir "$work/unpacked"
-tar -xzf "$work"/archive/kelb-*.tar.gz -C "$work/unpacked"
+tar -xzf "$archive" -C "$work/unpacked"
 unpacked=$(echo "$work"/unpacked/kelb-*)
 
 # The ordinary user's own clone, in a folder of theirs with a space in its path.
-user=nobody
 home="$work/an ordinary user"
 mkdir -p "$home"
 if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$(realpath "$source")" ]; then
   git clone --quiet "$source" "$home/kelb"
 else
-  tar -xzf "$work"/archive/kelb-*.tar.gz -C "$home"
+  tar -xzf "$archive" -C "$home"
   mv "$home"/kelb-* "$home/kelb"
 fi
-chown -R "$user": "$home"
-chmod 755 "$work"
 touch "$work/user.log"
-chown "$user" "$work/user.log"
-runAsUser() {
-  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env HOME="$home" "$@"
-}
+giveToUnprivileged "$home" "$work/user.log"
+chmod 755 "$work"
 export -f cell
 export work jobs
 
@@ -100,7 +104,7 @@ CXX=g++ CXXFLAGS="$distributionFlags" LDFLAGS="$distributionLinkerFlags" \
 pids+=($!)
 cell source "$unpacked" "$unpacked/build" &
 pids+=($!)
-runAsUser bash -c 'cell "$@"' cell user "$home/kelb" "$home/kelb/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &
+asUnprivileged HOME="$home" bash -c 'cell "$@"' cell user "$home/kelb" "$home/kelb/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &
 pids+=($!)
 
 failed=()

@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
-# Keeps the documents true to the tree. Every path into the tree that
-# README.md, doc/HACKING.md or doc/platforms.md names in backquotes must exist
-# (a path is checked when its first part is an entry at the top of the tree
-# other than a build or output folder, so names inside the packages and the
-# builds are left alone). Every name that they place in a file of the tree,
-# as "`NAME` in `path`" ("`A` and `B` in `path`", or "(`NAME`, `path`)"),
-# must be a word of that file. With --run, every command of a block marked
+# Runs the commands the documents mark as checked. Every command of a block
+# of README.md, doc/HACKING.md or doc/platforms.md marked
 #     <!-- checked: tools/check-docs.sh runs this block -->
 # runs from the top of the tree and must succeed; every failing command is
 # reported, and a command that needs a build not made yet stops the check
-# first, naming the command that makes it. .ci/run does that at its end, once
-# the builds those commands use are in place.
+# first, naming the command that makes it. Without --run it only lists them.
+# .ci/run runs them at its end, once the builds those commands use are in
+# place. What the documents say of the tree (the paths and the names they
+# place in files, the tests the manual names) is a test: `ctest -L rules`.
 #
 # The manual page marks its recipes that a test runs the same way: a comment
 #     .\" checked: tests/.../name_test.sh runs this block
 # (or "... and tests/.../other_test.sh run this block"; a benchmark in
-# bench/ may run one too) before a block between .nf and .fi. Every test it
-# names must be in the tree.
+# bench/ may run one too) before a block between .nf and .fi.
 #     tools/check-docs.sh --manual-block TEST N
 # prints the N-th block (from 1) marked for TEST as the page prints it, its
 # escapes turned into the characters they stand for; an escape this does not
@@ -43,53 +39,6 @@ if [ "${1:-}" = --manual-block ]; then
   exit 0
 fi
 
-failed=0
-for doc in "${docs[@]}"; do
-  [ -f "$doc" ] || { echo "check-docs: $doc is missing" >&2; failed=1; continue; }
-  while IFS= read -r path; do
-    case $path in *'<'* | *'*'* | *'$'* | *' '*) continue ;; esac
-    case ${path%%/*} in build* | out) continue ;; esac
-    [ -e "${path%%/*}" ] || continue
-    [ -e "$path" ] || { echo "check-docs: $doc names $path, which is not in the tree" >&2; failed=1; }
-  done < <(grep -o '`[^`]*`' "$doc" | tr -d '`' | grep '^[A-Za-z0-9_.-][^/]*/' | sort -u)
-done
-while IFS= read -r test; do
-  [ -f "$test" ] || { echo "check-docs: $manual marks a block for $test, which is not in the tree" >&2; failed=1; }
-done < <(grep -F "$manualMarker" "$manual" | grep -oE '(tests|bench)/[^ ]*' | sort -u)
-[ "$failed" = 0 ] || exit 1
-echo "check-docs: every path the documents name is in the tree"
-
-# Each "name in file" claim, one "doc<TAB>name<TAB>path" line per name. Line
-# breaks count as spaces, since a claim may wrap; only names that look like
-# code (an identifier, maybe qualified, maybe with "()") and paths to files
-# are checked.
-claims() {
-  perl -0777 -ne '
-    s/\s+/ /g;
-    my $names = qr/((?:`[^`]+`(?:, | and | or ))*`[^`]+`)/;
-    my @found;
-    push @found, [$1, $2] while /$names in `([^`]+)`/g;
-    push @found, [$1, $2] while /\($names, `([^`]+)`\)/g;
-    for my $claim (@found) {
-      my ($list, $path) = @$claim;
-      next unless -f $path;
-      for my $name ($list =~ /`([^`]+)`/g) {
-        $name =~ s/\(\)$//;
-        next unless $name =~ /^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$/;
-        $name =~ s/.*:://;
-        print "$ARGV\t$name\t$path\n";
-      }
-    }' "$1"
-}
-for doc in "${docs[@]}"; do
-  while IFS=$'\t' read -r _ name path; do
-    grep -qw -- "$name" "$path" || { echo "check-docs: $doc puts $name in $path, which does not hold it" >&2; failed=1; }
-  done < <(claims "$doc")
-done
-[ "$failed" = 0 ] || exit 1
-echo "check-docs: every name the documents place in a file is there"
-
-[ "${1:-}" = --run ] || exit 0
 # The commands of each marked block: its indented lines after the marker, as
 # "document<TAB>command".
 blocks=()
@@ -100,6 +49,11 @@ for doc in "${docs[@]}"; do
     inBlock && /^$/ && !started { next }
     { inBlock = 0 }' "$doc")
 done
+
+if [ "${1:-}" != --run ]; then
+  for block in "${blocks[@]}"; do echo "check-docs: ${block/$'\t'/: }"; done
+  exit 0
+fi
 
 # A command that configures its own build makes what it runs; any other one
 # runs what a build made before: ctest --preset NAME that build's tests, a

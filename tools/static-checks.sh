@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Static checks over the product code in src/: the layer rule, clang-tidy
-# with the checks of .clang-tidy over both builds (the Windows one needs the
-# tools of tools/install-windows-toolchain.sh), then cppcheck's warning,
-# performance and portability checks; then the layout of every C++ source of
-# the tree (.clang-format). Any finding fails the script, and so does a tool
-# that fails or is missing. clang-tidy and cppcheck run
-# CMAKE_BUILD_PARALLEL_LEVEL jobs, every core when it is not set. Needs
-# clang-tidy, cppcheck, clang-format 14 and the Windows tools; not git.
+# Static checks over the product code in src/: clang-tidy with the checks of
+# .clang-tidy over both builds (the Windows one needs the tools of
+# tools/install-windows-toolchain.sh), then cppcheck's warning, performance
+# and portability checks; then the layout of every C++ source of the tree
+# (.clang-format). Any finding fails the script, and so does a tool that
+# fails or is missing. clang-tidy and cppcheck run CMAKE_BUILD_PARALLEL_LEVEL
+# jobs, every core when it is not set. Needs clang-tidy, cppcheck,
+# clang-format 14 and the Windows tools; not git. The tree's own rules (the
+# layers among them) are tests: `ctest --preset default -L rules`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -14,78 +15,6 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 for tool in clang-tidy cppcheck i686-w64-mingw32-g++; do
   command -v "$tool" >/dev/null || { echo "static checks: $tool is needed and not installed" >&2; exit 1; }
 done
-
-# The layers of src/ (doc/HACKING.md): each folder, and the folders whose
-# headers its files may include. Every library has all of src/ on its include
-# path, so only this keeps an upward or cross-backend include out. Outside the
-# two backends a file includes no system header but the C++ library's and
-# the compiler's intrinsics and cpuid.h: only the backends speak POSIX or kernel32.
-LAYERS='
-platform          platform
-platform/posix    platform/posix platform
-platform/windows  platform/windows platform
-textio            textio platform
-failure           failure textio platform
-driver            driver driver/item_pass failure textio platform
-driver/item_pass  driver/item_pass
-'
-# Prints file:line: include for every include under $1/src that the map above
-# forbids, and for every file in a folder that the map does not name.
-layerViolations() {
-  (cd "$1" && grep -rn --include='*.cpp' --include='*.h' --include='*.S' -E '^[[:space:]]*#[[:space:]]*include' src) |
-    awk -v layers="$LAYERS" '
-      BEGIN {
-        n = split(layers, rows, "\n")
-        for (r = 1; r <= n; r++) {
-          count = split(rows[r], folders, " ")
-          for (f = 2; f <= count; f++) allowed[folders[1], folders[f]] = 1
-          if (count > 0) known[folders[1]] = 1
-        }
-      }
-      {
-        file = $0; sub(/:.*/, "", file)
-        rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
-        text = substr(rest, length(line) + 2)
-        folder = file; sub(/^src\//, "", folder); sub(/\/[^\/]*$/, "", folder)
-        if (!(folder in known)) { print file ":" line ": " text "  (folder " folder " is in no layer)"; next }
-        backend = folder ~ /^platform\/(posix|windows)$/
-        if (match(text, /"[^"]*"/)) {
-          header = substr(text, RSTART + 1, RLENGTH - 2); sub(/\/[^\/]*$/, "", header)
-          if (!((folder, header) in allowed)) print file ":" line ": " text "  (" folder " may not include " header ")"
-        } else if (match(text, /<[^>]*>/)) {
-          header = substr(text, RSTART + 1, RLENGTH - 2)
-          if (!backend && header ~ /\.h$/ && header !~ /(intrin|cpuid)\.h$/)
-            print file ":" line ": " text "  (only platform/posix and platform/windows include system headers)"
-        }
-      }'
-}
-
-# The check first proves that it catches what it is for, on planted files.
-planted=$(mktemp -d)
-trap 'rm -rf "$planted"' EXIT
-# Each layer includes one above it, or a backend's header; the first include
-# of each file is one the map allows.
-mkdir -p "$planted/src/textio" "$planted/src/platform" "$planted/src/failure" "$planted/src/driver/item_pass"
-printf '#include "textio/text_channel.h"\n#include "platform/posix/system_calls.h"\n#include "failure/failure.h"\n' \
-  >"$planted/src/textio/upward.cpp"
-printf '#include "platform/windows_types.h"\n#include "failure/failure.h"\n#include <unistd.h>\n' \
-  >"$planted/src/platform/upward.h"
-printf '#include "textio/text_channel.h"\n#include "driver/driver.h"\n' >"$planted/src/failure/upward.cpp"
-printf '#include "driver/item_pass/item_pass.h"\n#include "platform/windows_types.h"\n' \
-  >"$planted/src/driver/item_pass/upward.cpp"
-expected='src/driver/item_pass/upward.cpp:2 src/failure/upward.cpp:2 src/platform/upward.h:2 src/platform/upward.h:3'
-expected+=' src/textio/upward.cpp:2 src/textio/upward.cpp:3'
-found=$(layerViolations "$planted" | cut -d: -f1,2 | sort | tr '\n' ' ')
-if [ "$found" != "$expected " ]; then
-  echo "layer check: the planted includes gave \"$found\", not \"$expected\"" >&2
-  exit 1
-fi
-violations=$(layerViolations .)
-if [ -n "$violations" ]; then
-  echo "includes that break the layers (doc/HACKING.md, The layers):" >&2
-  echo "$violations" >&2
-  exit 1
-fi
 
 # clang-tidy needs the compile commands; configuring alone is enough.
 cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
@@ -98,13 +27,12 @@ find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cp
 # only, in build-static-windows/), for clang's i686-w64-mingw32 target, with
 # the cross compiler's C++ library and Windows headers and clang's own
 # intrinsics.
+# GCC's option that keeps cold paths in place is one clang does not know,
+# and it changes only where GCC places code: left out here.
 cmake --no-warn-unused-cli -S . -B build-static-windows -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
+      -DKELB_KEEP_COLD_CODE_IN_PLACE=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 grep -q '/src/platform/windows/file_services\.cpp"' build-static-windows/compile_commands.json ||
   { echo "build-static-windows/compile_commands.json holds no Windows backend" >&2; exit 1; }
-# A GCC option that clang does not know, and that changes only where GCC
-# places code: clang-tidy would stop at it.
-sed -i 's/ -fno-reorder-blocks-and-partition//g' build-static-windows/compile_commands.json
 windows_includes=()
 while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$directory"); done < <(
   i686-w64-mingw32-g++ -std=c++20 -E -x c++ -v - </dev/null 2>&1 |
@@ -122,22 +50,6 @@ cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --i
 cppcheck --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 --quiet \
          -j "$jobs" --suppress=missingIncludeSystem --platform=win32A \
          --project=build-static-windows/compile_commands.json
-# Hooks that only tests, fuzz targets and benchmarks call are declared in a
-# library's name_testing.h and defined in its name_testing.cpp; the module
-# state they reach is declared in its name_internal.h. Within src only
-# name_testing.cpp includes the testing header, and only the library's own
-# .cpp files (in its folder) the internal one.
-misplaced=$(grep -rn --include='*.cpp' --include='*.h' -E '#include "[a-z0-9_/]+_(testing|internal)\.h"' src |
-  awk -F: '{ match($3, /"[a-z0-9_.\/]+"/); header = "src/" substr($3, RSTART + 1, RLENGTH - 2);
-             file = $1; folder = file; sub(/\/[^\/]*$/, "", folder); owner = header; sub(/\/[^\/]*$/, "", owner);
-             if (header ~ /_testing\.h$/) { sub(/\.h$/, ".cpp", header); ok = file == header }
-             else ok = folder == owner && file ~ /\.cpp$/;
-             if (!ok) print $1 ":" $2 ": " $3 }')
-if [ -n "$misplaced" ]; then
-  echo "testing or internal headers included by the product:" >&2
-  echo "$misplaced" >&2
-  exit 1
-fi
 # Every tracked C++ source as .clang-format lays it out.
 tools/format.sh --check
 echo "static checks: clean"

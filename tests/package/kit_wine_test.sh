@@ -12,6 +12,7 @@
 # (the host's tests, which need Linux, aside).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/lib.sh
 build=${KELB_WINDOWS_BUILD:-build-windows-release}
 junit=${1:+$(realpath "$1")}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -23,7 +24,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 [ -z "${KELB_KEEP_KIT_RUN:-}" ] || echo "the run stays in $work"
 export WINEPREFIX=$work/wine WINEDEBUG=-all
-trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; [ -n "${KELB_KEEP_KIT_RUN:-}" ] || rm -rf "$work"' EXIT
+trap 'stopWineServer "$WINEPREFIX"; [ -n "${KELB_KEEP_KIT_RUN:-}" ] || rm -rf "$work"' EXIT
 folder="$work/Test kits"
 mkdir "$folder" "$work/release"
 (cd "$folder" && cmake -E tar xf "$kit")
@@ -62,17 +63,16 @@ tr -d '\r' <"$results" | grep -q "^${last}\$" || fail "results.txt does not end 
 # Once more as a user without root's rights, as Windows users without
 # administrator rights run it: Wine then keeps the read-only attribute as
 # Windows does, and the test of it takes Windows' expectation.
-if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
+if [ "$(id -u)" = 0 ] && id "$KELB_UNPRIVILEGED_USER" >/dev/null 2>&1; then
   chmod 755 "$work"
   theirs="$work/Kits of nobody"
   mkdir "$theirs" "$work/wine-nobody"
   cp -r "$unpacked" "$theirs/"
-  chown -R nobody:nogroup "$theirs" "$work/wine-nobody"
+  giveToUnprivileged "$theirs" "$work/wine-nobody"
   asNobody() {
-    setpriv --reuid=nobody --regid=nogroup --clear-groups \
-      env HOME="$work/wine-nobody" WINEPREFIX="$work/wine-nobody" WINEDEBUG=-all "$@"
+    asUnprivileged HOME="$work/wine-nobody" WINEPREFIX="$work/wine-nobody" WINEDEBUG=-all "$@"
   }
-  trap 'asNobody wineserver -k 2>/dev/null || true; wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true
+  trap 'stopWineServer "$work/wine-nobody" asNobody; stopWineServer "$WINEPREFIX"
         [ -n "${KELB_KEEP_KIT_RUN:-}" ] || rm -rf "$work"' EXIT
   asNobody wine cmd /c exit >/dev/null 2>&1
   status=0
@@ -81,7 +81,7 @@ if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
   theirLast=$(tr -d '\r' <"$work/output-nobody" | tail -1)
   [[ $theirLast =~ ^[0-9]+\ passed,\ 0\ failed$ ]] && [ "$status" = 0 ] ||
     fail "run-tests.cmd as nobody ended with \"$theirLast\", exit code $status:$(tr -d '\r' <"$work/output-nobody" | grep -A30 '^Failures:')"
-  tr -d '\r' <"$theirs/$name/results.txt" | grep -q '^User: *nobody, ' || fail "results.txt as nobody names $(grep '^User' "$theirs/$name/results.txt")"
+  tr -d '\r' <"$theirs/$name/results.txt" | grep -q "^User: *$KELB_UNPRIVILEGED_USER, " || fail "results.txt as nobody names $(grep '^User' "$theirs/$name/results.txt")"
 fi
 
 if [ -n "$junit" ]; then

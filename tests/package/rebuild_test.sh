@@ -18,6 +18,7 @@
 # HEAD (the test says so).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/lib.sh
 source=$PWD
 # It builds clones of a commit: a tree without git has none.
 [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ] ||
@@ -26,7 +27,7 @@ work=$(realpath "$(mktemp -d)")
 # Should a build step run Wine, it gets a prefix of its own here.
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
 cleanUp() {
-  if command -v wineserver >/dev/null && [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
+  stopWineServer "$WINEPREFIX"
   rm -rf "$work"
 }
 trap cleanUp EXIT
@@ -131,7 +132,7 @@ checkPackage() { # label clone package folder time
     [ "$(wc -l <<<"$modes")" -ge 3 ] || fail "$1: $2/$3 has no three ar members: $modes"
     wrong=$(awk '$2 != "100644"' <<<"$modes")
     [ -z "$wrong" ] || fail "$1: members of $2/$3 not of mode 100644: $wrong"
-  elif ! found=$(cmake -DKELB_CHECK_ZIP="$2/$3" -P "$source/cmake/ReproducibleZip.cmake" 2>&1); then
+  elif ! found=$(cmake -DKELB_CHECK_ZIP="$2/$3" -P "$source/cmake/ReproducibleCPack.cmake" 2>&1); then
     fail "$1: $2/$3 names its builder's user or group: $(tr -s ' \n' ' ' <<<"$found")"
   fi
   wrong=$(wrongTimes "$4" "$5")

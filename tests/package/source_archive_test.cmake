@@ -10,9 +10,12 @@
 # repository): it is configured in b/, a folder that git does not ignore and
 # that holds a CMakeCache.txt, an untracked file and an untracked nested
 # clone are planted, and the archive must hold the tracked files alone. That
-# archive, unpacked, configures in b/ again and builds kelb.
+# archive, unpacked, configures in b/ again and builds kelb. With KEEP=<file>
+# the last archive checked stays there, for the build matrix's source cell
+# (tools/build-matrix.sh, KELB_SOURCE_ARCHIVE), so that a CI run makes the
+# tree's archive once.
 #   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK=... -DGENERATOR=... -DCXX=...
-#         -DASM=... [-DGIT=...]
+#         -DASM=... [-DGIT=...] [-DKEEP=...]
 #         -P source_archive_test.cmake
 cmake_policy(VERSION 3.25)
 foreach(variable SOURCE_DIR BINARY_DIR WORK GENERATOR CXX ASM)
@@ -47,10 +50,13 @@ else()
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
 endif()
 file(RELATIVE_PATH own_build "${SOURCE_DIR}" "${BINARY_DIR}")
+include("${SOURCE_DIR}/cmake/BuildFolders.cmake")
+kelb_build_folders("${SOURCE_DIR}" build_folders)
+list(JOIN build_folders "|" build_folders)
 set(expected)
 foreach(file IN LISTS files)
   string(FIND "${file}" "${own_build}/" in_own_build)
-  if(file MATCHES "^(build[^/]*|out)/" OR file MATCHES "(^|/)\\.git(/|$)" OR in_own_build EQUAL 0
+  if(file MATCHES "^(${build_folders})/" OR file MATCHES "(^|/)\\.git(/|$)" OR in_own_build EQUAL 0
      OR NOT EXISTS "${SOURCE_DIR}/${file}")
     continue()
   endif()
@@ -58,6 +64,8 @@ foreach(file IN LISTS files)
   file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${folder}")
   list(APPEND expected "${file}")
 endforeach()
+# As a clone made under umask 077 has them: nobody but the owner may read.
+run(chmod -R go-rwx "${tree}")
 list(LENGTH expected count)
 if(count LESS 100)
   message(FATAL_ERROR "only ${count} files of ${SOURCE_DIR} copied")
@@ -90,6 +98,14 @@ function(expect_archive build label)
     endif()
   endforeach()
   list(SORT packed)
+  # Whatever the clone's modes, everyone may read, and only the owner write.
+  execute_process(COMMAND tar -tvzf "${archive}" OUTPUT_VARIABLE long_listing COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "[^\n]+" entries "${long_listing}")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x|l)")
+      message(FATAL_ERROR "${label}: a member of the source archive has another mode: ${entry}")
+    endif()
+  endforeach()
   if(NOT packed STREQUAL expected)
     set(missing ${expected})
     list(REMOVE_ITEM missing ${packed})
@@ -106,6 +122,9 @@ endfunction()
 file(WRITE "${tree}/build-stray/left-out" "")
 file(WRITE "${tree}/out/left-out" "")
 expect_archive("${tree}/build-release" "without git")
+if(DEFINED KEEP)
+  file(COPY_FILE "${archive}" "${KEEP}")
+endif()
 
 if(NOT GIT)
   message(STATUS "git not found: the archive of a clone is not checked")
@@ -129,6 +148,9 @@ file(MAKE_DIRECTORY "${tree}/vendor/other")
 run("${GIT}" -C "${tree}/vendor/other" init --quiet)
 file(WRITE "${tree}/vendor/other/CMakeLists.txt" "untracked, in a clone of its own\n")
 expect_archive("${tree}/b" "from git")
+if(DEFINED KEEP)
+  file(COPY_FILE "${archive}" "${KEEP}")
+endif()
 if(NOT EXISTS "${tree}/b/CMakeCache.txt")
   message(FATAL_ERROR "b/ holds no CMakeCache.txt")
 endif()

@@ -9,7 +9,7 @@ foreach(variable SOURCE_DIR WORK)
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
-set(fix ${SOURCE_DIR}/cmake/ReproducibleZip.cmake)
+set(fix ${SOURCE_DIR}/cmake/ReproducibleCPack.cmake)
 # A Unix extra field as CPack writes it: ID 0x7875, 11 bytes, version 1,
 # then a 4-byte user id and a 4-byte group id.
 string(REPEAT "[0-9a-f]" 8 id)

@@ -13,6 +13,7 @@
 # shows.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/lib.sh
 build=${KELB_WINDOWS_BUILD:-build-windows-release}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=kelb-${version}-win32
@@ -23,9 +24,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 nl=$'\n'
 work=$(mktemp -d)
 # A Wine prefix of its own, so that the run depends on no earlier Wine use;
-# its wineserver is waited for before the prefix goes.
+# its server is stopped before the prefix goes.
 export WINEPREFIX=$work/wine WINEDEBUG=-all
-trap 'wineserver -w 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stopWineServer "$WINEPREFIX"; rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 unpacked=$work/$name
 for file in bin/kelb.exe README.txt kelb.txt LICENSE.txt; do

@@ -5,10 +5,11 @@
 # KELB_UNPRIVILEGED_WINEPREFIX set (the windows test preset sets it, inside
 # the build tree); without it the read-only test skips.
 set -eu
+. "$(dirname "$0")/../../tools/lib.sh"
 prefix=${KELB_UNPRIVILEGED_WINEPREFIX:-}
 [ -n "$prefix" ] && [ "$(id -u)" = 0 ] || exit 0
 asNobody() {
-  setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$prefix" WINEPREFIX="$prefix" "$@"
+  asUnprivileged HOME="$prefix" WINEPREFIX="$prefix" "$@"
 }
 case "$1" in
   start)
@@ -16,18 +17,18 @@ case "$1" in
     # through (a tree under /root, say, is closed to others); the read-only
     # test skips, saying why, where no prefix of nobody's is there.
     (umask 022 && mkdir -p "$prefix")
-    chown nobody:nogroup "$prefix"
+    giveToUnprivileged "$prefix"
     if ! asNobody test -w "$prefix"; then
       rmdir "$prefix" 2>/dev/null || chown root: "$prefix"
-      echo "the user nobody cannot reach $prefix: the read-only test will skip" >&2
+      echo "the user $KELB_UNPRIVILEGED_USER cannot reach $prefix: the read-only test will skip" >&2
       exit 0
     fi
     # The server lives on: it must not hold the test's output open.
-    asNobody wineserver -k 2>/dev/null || true
+    stopWineServer "$prefix" asNobody
     asNobody wineserver -p </dev/null >/dev/null 2>&1
     asNobody wine cmd /c exit </dev/null >/dev/null 2>&1
     ;;
   stop)
-    asNobody wineserver -k || true
+    stopWineServer "$prefix" asNobody
     ;;
 esac
