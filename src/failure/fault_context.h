@@ -1,6 +1,6 @@
 // The processor's half of processor_faults.cpp: the frame a faulting context
 // names, and the rewrite that makes the faulting thread resume in a routine
-// as if the faulting instruction had called it. One file per processor.
+// as if the faulting instruction had called it, one file per processor.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 namespace kelb {
 
 // The context's frame pointer, as a frame to walk.
-const Frame* faultingFrame(const platform::Context& context);
+inline const Frame* faultingFrame(const platform::Context& context) {
+  return reinterpret_cast<const Frame*>(context.framePointer);
+}
 
 // Pushes the faulting instruction's address as the return address and points
 // the context at routine. The new stack frame goes below the faulting stack

@@ -17,10 +17,6 @@ std::uintptr_t pushReturnAddress(std::uintptr_t stackTop, std::uintptr_t returnA
 
 }  // namespace
 
-const Frame* faultingFrame(const platform::Context& context) {
-  return reinterpret_cast<const Frame*>(context.framePointer);
-}
-
 void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop) {
   const std::uintptr_t top = stackTop != 0 ? stackTop : context.stackPointer - RED_ZONE;
   context.stackPointer = pushReturnAddress(top, context.instructionPointer);

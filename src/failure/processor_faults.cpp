@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "failure/failure_internal.h"
 #include "failure/fault_context.h"
-#include "failure/processor_faults_state.h"
 #include "failure/run_error.h"
 #include "failure/run_error_code.h"
 #include "platform/windows_exceptions.h"

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "failure/code_location.h"
 #include "platform/exception_filter.h"
 
 namespace kelb {
@@ -32,6 +33,14 @@ inline constexpr std::size_t MAX_PENDING_FAULTS = 16;
 
 // Where a thread resumes after a stack overflow: its own stack is used up.
 inline constexpr std::size_t EMERGENCY_STACK_SIZE = 64 * 1024;
+
+// What the filter leaves for the faulting thread to report once it resumes.
+struct PendingFault {
+  CodeAddress address;  // the faulting instruction
+  std::uint16_t code;   // the run-time error code
+  bool resetFloatingPoint;
+  const Frame* frame;  // the faulting frame, where the walk starts
+};
 
 // Where the filter makes the faulting thread resume: pops the newest pending
 // fault and raises its run-time error.

@@ -1,8 +1,8 @@
 #include "failure/run_error.h"
 
+#include "failure/failure_internal.h"
 #include "failure/report_format.h"
 #include "failure/run_error_code.h"
-#include "failure/run_error_state.h"
 #include "failure/startup.h"
 #include "platform/exception_filter.h"
 #include "platform/process_services.h"

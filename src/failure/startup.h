@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace kelb {
+
+struct StartupStep {
+  std::string_view name;
+  void (*run)();
+  void (*undo)();  // null when there is nothing to undo
+};
 
 // Runs every step of the list; I/O results are clear when it returns.
 void runStartup();

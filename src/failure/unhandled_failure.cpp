@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "failure/failure_internal.h"
 #include "failure/report_format.h"
 #include "failure/run_error.h"
 #include "failure/run_error_code.h"
-#include "failure/unhandled_failure_state.h"
 #include "textio/standard_channels.h"
 #include "textio/text_writer.h"
 
@@ -31,8 +31,8 @@ Failure* sharedFailureFor(std::uint16_t code) {
   // clang-format off
   switch (code) {
     case run_error::OUT_OF_MEMORY:
-    case run_error::HEAP_OVERFLOW:   return made(outOfMemory);
-    case run_error::INVALID_POINTER: return made(invalidPointer);
+    case run_error::HEAP_OVERFLOW:   return pointerOrNull(outOfMemory);
+    case run_error::INVALID_POINTER: return pointerOrNull(invalidPointer);
     default:                         return nullptr;
   }
   // clang-format on

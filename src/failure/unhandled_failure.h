@@ -11,6 +11,10 @@ namespace kelb {
 
 inline constexpr std::uint8_t UNHANDLED_EXIT_CODE = 217;
 
+// What a raised failure reaches, since nothing catches it; it never returns.
+// installFailureConversion makes it reportUnhandledFailure.
+using TopLevelHandler = void (*)(Failure& failure);
+
 // A start-up step: makes the report the top-level handler, creates the two
 // shared failures and sets runErrorHook. The undo step releases them.
 void installFailureConversion();

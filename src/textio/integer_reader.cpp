@@ -80,31 +80,9 @@ ParsedInteger parseIntegerToken(std::string_view token) {
   return {static_cast<std::int32_t>(pattern), true};
 }
 
-std::int32_t readIntegerInGeneral(TextChannel& channel) {
-  if (ioResult() != 0) return 0;
-  if (!openForReading(channel)) return 0;
-  // The separators, the whole token and the byte after it in the buffer:
-  // nothing consumed reaches the buffer's end, so no refill is due, and the
-  // token is converted where it lies.
-  const unsigned char* const end = channel.buffer + channel.bufferEnd;
-  const unsigned char* start = channel.buffer + channel.bufferPos;
-  while (start < end && isInputSeparator(*start)) ++start;
-  if (start < end) {
-    const unsigned char* const limit =
-        end - start > static_cast<std::ptrdiff_t>(MAX_TOKEN_LENGTH) ? start + MAX_TOKEN_LENGTH : end;
-    const unsigned char* stop = start;
-    while (stop < limit && !isInputSeparator(*stop)) ++stop;
-    // Stopped at a separator or at the token's length limit, inside the
-    // buffer; either byte stays for the next operation.
-    if (stop < end) {
-      channel.bufferPos = static_cast<std::int32_t>(stop - channel.buffer);
-      const auto length = static_cast<std::size_t>(stop - start);
-      const ParsedInteger parsed = parseIntegerToken(std::string_view(reinterpret_cast<const char*>(start), length));
-      if (!parsed.ok) setIoResult(run_error::INVALID_INPUT);
-      return parsed.value;
-    }
-  }
-  // Byte by byte, refilling whenever the buffer is used up.
+namespace {
+
+std::int32_t readIntegerByteByByte(TextChannel& channel) {
   if (!byteAvailable(channel)) refillBuffer(channel);
   if (!byteAvailable(channel)) {
     setIoResult(run_error::INVALID_INPUT);
@@ -126,29 +104,9 @@ std::int32_t readIntegerInGeneral(TextChannel& channel) {
   return parsed.value;
 }
 
-void skipLineInGeneral(TextChannel& channel) {
-  if (ioResult() != 0) return;
-  if (!openForReading(channel)) return;
-  // The bytes before the line end, consumed without a refill check each: none
-  // of them reaches the buffer's end but the last.
-  const unsigned char* const end = channel.buffer + channel.bufferEnd;
-  const unsigned char* at = channel.buffer + channel.bufferPos;
-  for (; at < end; ++at) {
-    if (*at == LF) {
-      channel.bufferPos = static_cast<std::int32_t>(at + 1 - channel.buffer);
-      return;
-    }
-    if (*at == CR) {
-      // An LF after it counts with it, when it is in the buffer to be seen.
-      if (at + 1 == end) break;
-      channel.bufferPos = static_cast<std::int32_t>(at + (at[1] == LF ? 2 : 1) - channel.buffer);
-      return;
-    }
-  }
-  // From the last byte of the buffer (or the end of it) on, byte by byte:
-  // consuming that byte, or having consumed the whole buffer, calls for the
-  // refill.
-  channel.bufferPos = static_cast<std::int32_t>(at - channel.buffer);
+// From the last byte of the buffer (or the end of it) on: consuming that
+// byte, or having consumed the whole buffer, calls for the refill.
+void skipLineByteByByte(TextChannel& channel) {
   if (!byteAvailable(channel)) refillBuffer(channel);
   if (!byteAvailable(channel)) return;
   for (;;) {
@@ -164,6 +122,55 @@ void skipLineInGeneral(TextChannel& channel) {
       return;
     }
   }
+}
+
+}  // namespace
+
+std::int32_t readIntegerInBuffer(TextChannel& channel) {
+  if (ioResult() != 0) return 0;
+  if (!openForReading(channel)) return 0;
+  // The token is converted where it lies.
+  const unsigned char* const end = channel.buffer + channel.bufferEnd;
+  const unsigned char* start = channel.buffer + channel.bufferPos;
+  while (start < end && isInputSeparator(*start)) ++start;
+  if (start < end) {
+    const unsigned char* const limit =
+        end - start > static_cast<std::ptrdiff_t>(MAX_TOKEN_LENGTH) ? start + MAX_TOKEN_LENGTH : end;
+    const unsigned char* stop = start;
+    while (stop < limit && !isInputSeparator(*stop)) ++stop;
+    // Stopped at a separator or at the token's length limit, inside the
+    // buffer; either byte stays for the next operation.
+    if (stop < end) {
+      channel.bufferPos = static_cast<std::int32_t>(stop - channel.buffer);
+      const auto length = static_cast<std::size_t>(stop - start);
+      const ParsedInteger parsed = parseIntegerToken(std::string_view(reinterpret_cast<const char*>(start), length));
+      if (!parsed.ok) setIoResult(run_error::INVALID_INPUT);
+      return parsed.value;
+    }
+  }
+  return readIntegerByteByByte(channel);
+}
+
+void skipLineInBuffer(TextChannel& channel) {
+  if (ioResult() != 0) return;
+  if (!openForReading(channel)) return;
+  // The bytes before the line end, consumed without a refill check each.
+  const unsigned char* const end = channel.buffer + channel.bufferEnd;
+  const unsigned char* at = channel.buffer + channel.bufferPos;
+  for (; at < end; ++at) {
+    if (*at == LF) {
+      channel.bufferPos = static_cast<std::int32_t>(at + 1 - channel.buffer);
+      return;
+    }
+    if (*at == CR) {
+      // An LF after it counts with it, when it is in the buffer to be seen.
+      if (at + 1 == end) break;
+      channel.bufferPos = static_cast<std::int32_t>(at + (at[1] == LF ? 2 : 1) - channel.buffer);
+      return;
+    }
+  }
+  channel.bufferPos = static_cast<std::int32_t>(at - channel.buffer);
+  skipLineByteByByte(channel);
 }
 
 }  // namespace kelb

@@ -1,10 +1,19 @@
 // The input grammar: integers separated by TAB, LF, CR and SPACE, and lines
 // ended by LF, CR LF or a lone CR.
 //
-// readInteger and skipLine take the usual line here, inline in the caller's
-// loop: a short decimal token and the separator after it, or a line end,
-// that lie whole in the buffer, where the rules give exactly this and no
-// refill is due. Everything else goes to the general rules in the .cpp.
+// readInteger and skipLine each pass what they meet down three tiers, and the
+// first whose precondition holds takes it, giving exactly what the rules give:
+// - inline, in the caller's loop (readShortDecimal, skipLineEndHere): a short
+//   decimal token (MAX_UNCHECKED_DIGITS digits at most), or a line end, at
+//   the current byte and the byte after it in the buffer;
+// - in the buffer (readIntegerInBuffer, skipLineInBuffer): separators and a
+//   whole token, or the rest of a line with its line end, and the byte after
+//   it in the buffer;
+// - byte by byte (in the .cpp): everything else, refilling whenever the
+//   buffer is used up.
+// Within the buffer nothing consumed reaches the buffer's end, so no refill
+// is due. The inline tiers are always inlined into readInteger and skipLine,
+// so that a caller's compiler weighs each of those whole.
 #pragma once
 
 #include <cstddef>
@@ -32,73 +41,82 @@ ParsedInteger parseIntegerToken(std::string_view token);
 // needs no range check.
 inline constexpr std::int32_t MAX_UNCHECKED_DIGITS = 9;
 
-// The rules in full, for whatever the inline part below does not take: near
-// the end of a fill, blanks before a token, other tokens, text after a value.
-// Cold, so that the callers' loops keep the usual path in a straight line.
-[[gnu::cold]] std::int32_t readIntegerInGeneral(TextChannel& channel);
-[[gnu::cold]] void skipLineInGeneral(TextChannel& channel);
+// The tiers below the inline one, cold, so that the callers' loops keep the
+// usual path in a straight line. They also check the pending code and the
+// mode, which the inline tier only declines on.
+[[gnu::cold]] std::int32_t readIntegerInBuffer(TextChannel& channel);
+[[gnu::cold]] void skipLineInBuffer(TextChannel& channel);
 
 inline bool isInputSeparator(unsigned char byte) { return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' '; }
+
+// A byte's value as a decimal digit: above 9 for any byte but "0" to "9".
+inline unsigned char decimalDigitValue(unsigned char byte) { return static_cast<unsigned char>(byte - '0'); }
+
+// The inline tier of readInteger: whether it took the token, whose value it
+// then stores; when not, nothing is consumed.
+[[gnu::always_inline]] inline bool readShortDecimal(TextChannel& channel, std::int32_t& result) {
+  const std::int32_t position = channel.bufferPos;
+  const std::int32_t available = channel.bufferEnd - position;
+  if (ioResult() != 0 || channel.mode != ChannelMode::Input || available <= 2) return false;
+  const unsigned char* const at = channel.buffer + position;
+  std::uint32_t value = decimalDigitValue(at[0]);
+  if (value > 9) return false;
+  // One or two digits, what most values have, are taken on their own: three
+  // bytes are there.
+  std::int32_t digits = 1;
+  unsigned char digit = decimalDigitValue(at[1]);
+  if (digit <= 9) {
+    value = value * 10 + digit;
+    digits = 2;
+    digit = decimalDigitValue(at[2]);
+    if (digit <= 9) {
+      // Longer: up to MAX_UNCHECKED_DIGITS, and never the buffer's last byte,
+      // which must be there to end the token.
+      const std::int32_t room = available - 1 < MAX_UNCHECKED_DIGITS ? available - 1 : MAX_UNCHECKED_DIGITS;
+      while (digits < room && (digit = decimalDigitValue(at[digits])) <= 9) {
+        value = value * 10 + digit;
+        ++digits;
+      }
+    }
+  }
+  // The token ends at a separator, which stays for the next operation; a
+  // token that goes on (also one that reached the room's end) is left to the
+  // next tier.
+  if (!isInputSeparator(at[digits])) return false;
+  channel.bufferPos = position + digits;
+  result = static_cast<std::int32_t>(value);
+  return true;
+}
 
 // The next token as an integer. Returns 0 when a code is pending or recorded,
 // and also, without a code, when only separators were left.
 inline std::int32_t readInteger(TextChannel& channel) {
-  // Digits from the current byte on and the byte after them, all in the
-  // buffer: consuming the digits reaches no buffer end, so no refill is due.
+  std::int32_t value;
+  if (readShortDecimal(channel, value)) return value;
+  return readIntegerInBuffer(channel);
+}
+
+// The inline tier of skipLine: whether it took the line end; when not,
+// nothing is consumed. With the byte after it in the buffer, a CR needs no
+// refill to see whether an LF follows.
+[[gnu::always_inline]] inline bool skipLineEndHere(TextChannel& channel) {
   const std::int32_t position = channel.bufferPos;
-  const std::int32_t available = channel.bufferEnd - position;
-  if (ioResult() == 0 && channel.mode == ChannelMode::Input && available > 2) {
-    const unsigned char* const at = channel.buffer + position;
-    std::uint32_t value = at[0] - std::uint32_t{'0'};
-    if (value <= 9) {
-      // next: the byte after the digits so far, less '0'. One or two digits,
-      // what most values have, are taken on their own: three bytes are there.
-      std::int32_t digits = 1;
-      std::uint32_t next = at[1] - std::uint32_t{'0'};
-      if (next <= 9) {
-        value = value * 10 + next;
-        digits = 2;
-        next = at[2] - std::uint32_t{'0'};
-        if (next <= 9) {
-          // Longer: up to MAX_UNCHECKED_DIGITS, and never the buffer's last
-          // byte, which must be there to end the token.
-          const std::int32_t room = available - 1 < MAX_UNCHECKED_DIGITS ? available - 1 : MAX_UNCHECKED_DIGITS;
-          while (digits < room && (next = at[digits] - std::uint32_t{'0'}) <= 9) {
-            value = value * 10 + next;
-            ++digits;
-          }
-          // Stopped at the room's end, next is a digit still, or the token
-          // goes on: either is left to the general rules.
-          next = at[digits] - std::uint32_t{'0'};
-        }
-      }
-      // The token ends at a separator, which stays for the next operation.
-      if (isInputSeparator(static_cast<unsigned char>(next + '0'))) {
-        channel.bufferPos = position + digits;
-        return static_cast<std::int32_t>(value);
-      }
-    }
+  if (ioResult() != 0 || channel.mode != ChannelMode::Input || channel.bufferEnd - position < 2) return false;
+  const unsigned char byte = channel.buffer[position];
+  if (byte == '\r') {
+    channel.bufferPos = position + (channel.buffer[position + 1] == '\n' ? 2 : 1);
+    return true;
   }
-  return readIntegerInGeneral(channel);
+  if (byte == '\n') {
+    channel.bufferPos = position + 1;
+    return true;
+  }
+  return false;
 }
 
 // Discards the rest of the current line with its line end.
 inline void skipLine(TextChannel& channel) {
-  // A line end at the current byte, with the byte after it in the buffer:
-  // a CR then needs no refill to see whether an LF follows.
-  const std::int32_t position = channel.bufferPos;
-  if (ioResult() == 0 && channel.mode == ChannelMode::Input && channel.bufferEnd - position >= 2) {
-    const unsigned char byte = channel.buffer[position];
-    if (byte == '\r') {
-      channel.bufferPos = position + (channel.buffer[position + 1] == '\n' ? 2 : 1);
-      return;
-    }
-    if (byte == '\n') {
-      channel.bufferPos = position + 1;
-      return;
-    }
-  }
-  skipLineInGeneral(channel);
+  if (!skipLineEndHere(channel)) skipLineInBuffer(channel);
 }
 
 }  // namespace kelb

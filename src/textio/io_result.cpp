@@ -1,7 +1,6 @@
 #include "textio/io_result.h"
 
 #include "platform/windows_errors.h"
-#include "textio/io_result_state.h"
 
 namespace kelb {
 

@@ -42,12 +42,14 @@ enum IoCode : std::uint16_t {
 
 }  // namespace run_error
 
-// The pending code itself, defined in io_result.cpp. Every channel operation
-// and every check reads it, most of them once per input line: the two
-// accessors below read it inline. Nothing else touches it.
+// The pending code and the OS error, defined in io_result.cpp. Every channel
+// operation and every check reads the code, most of them once per input
+// line: the two accessors below read it inline. Nothing else in the product
+// touches either.
 namespace io_result_state {
 extern std::uint16_t pendingCode;
-}
+extern std::uint32_t osError;
+}  // namespace io_result_state
 
 inline std::uint16_t ioResult() { return io_result_state::pendingCode; }
 void setIoResult(std::uint16_t code);

@@ -2,7 +2,7 @@
 
 #include "platform/file_services.h"
 #include "textio/io_result.h"
-#include "textio/standard_channels_state.h"
+#include "textio/textio_internal.h"
 
 namespace kelb {
 

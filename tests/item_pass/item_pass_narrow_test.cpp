@@ -16,7 +16,7 @@
 #include "driver/item_pass/item_pass.h"
 #include "driver/item_pass/item_pass_kernels.h"
 #include "driver/item_pass/item_pass_targets.h"
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_testing.h"
 #include "item_pass_target_fixture.h"
 
 namespace kelb {

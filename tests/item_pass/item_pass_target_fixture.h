@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_testing.h"
 
 namespace kelb {
 

@@ -6,9 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_testing.h"
 #include "driver/item_pass/processor_features.h"
-#include "driver/item_pass/processor_features_testing.h"
 
 namespace kelb {
 namespace {

@@ -19,8 +19,8 @@
 #include <cstring>
 
 #include "driver/process_entry.h"
+#include "failure/failure_testing.h"
 #include "failure/run_error.h"
-#include "failure/run_error_testing.h"
 #include "failure/startup.h"
 #include "textio/io_result.h"
 

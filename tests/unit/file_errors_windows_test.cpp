@@ -12,8 +12,8 @@
 #include "platform/windows_errors.h"
 #include "support/temp_dir.h"
 #include "textio/io_result.h"
-#include "textio/io_result_testing.h"
 #include "textio/text_channel.h"
+#include "textio/textio_testing.h"
 
 namespace kelb {
 namespace {

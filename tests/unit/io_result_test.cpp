@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "textio/io_result.h"
-#include "textio/io_result_testing.h"
+#include "textio/textio_testing.h"
 
 namespace kelb {
 namespace {

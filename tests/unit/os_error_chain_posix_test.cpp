@@ -23,10 +23,10 @@
 #include "support/temp_dir.h"
 #include "textio/integer_reader.h"
 #include "textio/io_result.h"
-#include "textio/io_result_testing.h"
 #include "textio/standard_channels.h"
 #include "textio/text_channel.h"
 #include "textio/text_writer.h"
+#include "textio/textio_testing.h"
 #include "unit/injected_calls.h"
 
 namespace kelb {

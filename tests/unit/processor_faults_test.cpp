@@ -1,5 +1,5 @@
 #include "failure/processor_faults.h"
-#include "failure/processor_faults_testing.h"
+#include "failure/failure_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "failure/failure_testing.h"
 #include "failure/run_error.h"
-#include "failure/run_error_testing.h"
 #include "failure/startup.h"
-#include "failure/startup_testing.h"
 #include "failure/unhandled_failure.h"
-#include "failure/unhandled_failure_testing.h"
 #include "textio/io_result.h"
 #include "textio/standard_channels.h"
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "textio/integer_reader.h"
-#include "textio/standard_channels_testing.h"
 #include "textio/text_writer.h"
+#include "textio/textio_testing.h"
 #include "unit/channel_fixture.h"
 #include "unit/injected_calls.h"
 #include "unit/process_io_posix.h"

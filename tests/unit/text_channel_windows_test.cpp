@@ -11,7 +11,7 @@
 
 #include "platform/file_services.h"
 #include "textio/integer_reader.h"
-#include "textio/standard_channels_testing.h"
+#include "textio/textio_testing.h"
 #include "unit/channel_fixture.h"
 #include "unit/reading_script.h"
 

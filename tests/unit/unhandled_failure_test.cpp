@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "failure/failure_testing.h"
 #include "failure/run_error.h"
-#include "failure/run_error_testing.h"
 #include "failure/unhandled_failure.h"
-#include "failure/unhandled_failure_testing.h"
 
 namespace kelb {
 namespace {

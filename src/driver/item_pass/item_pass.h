@@ -21,7 +21,7 @@ struct CostTables {
 // TABLE_LAST_INDEX), applies items 1 to itemCount of the given values, and
 // leaves best[0 .. itemCount] exactly as the plain pass item by item would.
 // cost is left as the plain pass leaves it only when the 32-bit pass ran.
-// Runs the kernel item_pass_targets.h chooses.
+// Runs the target item_pass_targets.h chooses.
 //
 // When every value lies in 0 to NARROW_VALUE_BOUND, the items go through the
 // narrow pass, else through the 32-bit pass in pairs. Why the narrow pass is

@@ -1,15 +1,16 @@
 #include "driver/item_pass/item_pass_targets.h"
 
+#include <array>
 #include <iterator>
 
+#include "driver/item_pass/item_pass_internal.h"
 #include "driver/item_pass/item_pass_kernels.h"
-#include "driver/item_pass/item_pass_targets_state.h"
 #include "driver/item_pass/processor_features.h"
 
 namespace kelb {
 namespace {
 
-struct Candidate {
+struct BuiltInTarget {
   ItemPassTarget target;
   bool (*supported)();
 };
@@ -24,27 +25,27 @@ bool hasAvx2() {
 bool hasAvx512bw() { return avx512bwUsable(readProcessorReport()); }
 bool always() { return true; }
 
-// Best first.
-constexpr Candidate CANDIDATES[] = {
+// Every target built in, best first.
+constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"avx512", applyItemAvx512, applyItemPairAvx512, applyItemNarrowAvx512, applyItemPairNarrowAvx512}, hasAvx512bw},
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
-static_assert(std::size(CANDIDATES) == item_pass_targets_state::BUILT_IN_TARGET_COUNT);
 
-constexpr item_pass_targets_state::TargetNames candidateNames() {
-  item_pass_targets_state::TargetNames names{};
+// Their names, for the tests that run every target built in.
+constexpr auto BUILT_IN_TARGET_NAMES = [] {
+  std::array<std::string_view, std::size(BUILT_IN_TARGETS)> names{};
   std::size_t i = 0;
-  for (const Candidate& candidate : CANDIDATES) names[i++] = candidate.target.name;
+  for (const BuiltInTarget& builtIn : BUILT_IN_TARGETS) names[i++] = builtIn.target.name;
   return names;
-}
+}();
 
 // Filled on the first call. A plain flag rather than a function-local static:
 // the program has one thread, and a guarded static would pull in the C++
 // run-time library just for its lock. constinit: a dynamic initialiser would
 // clear the names again after a caller from another file's static
-// initialiser (a benchmark registering the kernels) had filled them.
-constinit ItemPassTarget supportedTargets[std::size(CANDIDATES)] = {};
+// initialiser (a benchmark registering the targets) had filled them.
+constinit ItemPassTarget supportedTargets[std::size(BUILT_IN_TARGETS)] = {};
 std::size_t supportedCount = 0;
 bool processorChecked = false;
 
@@ -53,7 +54,7 @@ using item_pass_targets_state::activeTarget;
 }  // namespace
 
 constinit const ItemPassTarget* item_pass_targets_state::activeTarget = nullptr;
-constinit const item_pass_targets_state::TargetNames item_pass_targets_state::builtInTargetNames = candidateNames();
+constinit const std::span<const std::string_view> item_pass_targets_state::builtInTargetNames = BUILT_IN_TARGET_NAMES;
 
 const ItemPassTarget& activeItemPassTarget() {
   if (activeTarget == nullptr) activeTarget = &supportedItemPassTargets().front();
@@ -62,8 +63,8 @@ const ItemPassTarget& activeItemPassTarget() {
 
 std::span<const ItemPassTarget> supportedItemPassTargets() {
   if (!processorChecked) {
-    for (const Candidate& candidate : CANDIDATES)
-      if (candidate.supported()) supportedTargets[supportedCount++] = candidate.target;
+    for (const BuiltInTarget& builtIn : BUILT_IN_TARGETS)
+      if (builtIn.supported()) supportedTargets[supportedCount++] = builtIn.target;
     processorChecked = true;
   }
   return {supportedTargets, supportedCount};

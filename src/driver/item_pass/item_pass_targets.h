@@ -1,7 +1,8 @@
-// The item-pass kernels this processor can run, and which one applyItems
-// uses. The processor is checked once, on the first call, and the best
-// supported kernel kept (tests and benchmarks list the kernels and force each
-// in turn, through item_pass_targets_testing.h).
+// The item-pass targets, each the kernels of one instruction set: those this
+// processor can run, and which one applyItems uses. The processor is checked
+// once, on the first call, and the best supported target kept (tests and
+// benchmarks list the targets and force each in turn, through
+// item_pass_testing.h).
 #pragma once
 
 #include <cstdint>
@@ -49,10 +50,10 @@ struct ItemPassTarget {
   NarrowItemPairPassFunction applyNarrowPair;
 };
 
-// The kernels this processor supports, best first.
+// The targets this processor supports, best first.
 std::span<const ItemPassTarget> supportedItemPassTargets();
 
-// The kernel applyItems uses: the best this processor supports, unless a
+// The target applyItems uses: the best this processor supports, unless a
 // test or benchmark forced another.
 const ItemPassTarget& activeItemPassTarget();
 

@@ -2,7 +2,7 @@
 
 #include <cpuid.h>
 
-#include "driver/item_pass/processor_features_state.h"
+#include "driver/item_pass/item_pass_internal.h"
 
 namespace kelb {
 namespace {

@@ -25,4 +25,22 @@ bool avx512bwUsable(const ProcessorReport& report);
 // This processor's report.
 ProcessorReport readProcessorReport();
 
+// EAX to EDX, as CPUID leaves them.
+struct CpuidRegisters {
+  std::uint32_t eax = 0;
+  std::uint32_t ebx = 0;
+  std::uint32_t ecx = 0;
+  std::uint32_t edx = 0;
+};
+
+// The instructions readProcessorReport executes, through which a test gives
+// answers of its own.
+struct ProcessorInstructions {
+  // CPUID of a leaf and sub-leaf; false, and the registers untouched, for a
+  // leaf above the highest the processor has.
+  bool (*cpuid)(std::uint32_t leaf, std::uint32_t subleaf, CpuidRegisters& registers);
+  // XGETBV of XCR0, which faults where the operating system has not enabled it.
+  std::uint64_t (*readXcr0)();
+};
+
 }  // namespace kelb

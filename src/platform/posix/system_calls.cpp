@@ -11,14 +11,15 @@ namespace {
 
 // open and fcntl take their last argument through "...", which a table entry
 // cannot hold; getrlimit declares its resource with a type of the C library.
-int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int controlDescriptor(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
-int resourceLimit(int resource, struct rlimit* limit) { return ::getrlimit(resource, limit); }
+// Each wrapper is named after its entry.
+int callOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int callFcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+int callGetrlimit(int resource, struct rlimit* limit) { return ::getrlimit(resource, limit); }
 
 }  // namespace
 
 SystemCalls systemCalls = {
-    {"open", openFile, openFile},
+    {"open", callOpen, callOpen},
     {"read", ::read, ::read},
     {"write", ::write, ::write},
     {"close", ::close, ::close},
@@ -27,8 +28,8 @@ SystemCalls systemCalls = {
     {"ftruncate", ::ftruncate, ::ftruncate},
     {"stat", ::stat, ::stat},
     {"readlink", ::readlink, ::readlink},
-    {"fcntl", controlDescriptor, controlDescriptor},
-    {"getrlimit", resourceLimit, resourceLimit},
+    {"fcntl", callFcntl, callFcntl},
+    {"getrlimit", callGetrlimit, callGetrlimit},
 };
 
 }  // namespace kelb::platform

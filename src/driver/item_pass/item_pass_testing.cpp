@@ -1,6 +1,6 @@
-#include "driver/item_pass/item_pass_targets_testing.h"
+#include "driver/item_pass/item_pass_testing.h"
 
-#include "driver/item_pass/item_pass_targets_state.h"
+#include "driver/item_pass/item_pass_internal.h"
 
 namespace kelb {
 
@@ -13,6 +13,12 @@ bool forceItemPassTarget(std::string_view name) {
     return true;
   }
   return false;
+}
+
+ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement) {
+  const ProcessorInstructions previous = processor_features_state::instructions;
+  processor_features_state::instructions = replacement;
+  return previous;
 }
 
 }  // namespace kelb

@@ -1,5 +1,5 @@
-// Hooks into the choice of kernel for tests and benchmarks, which run every
-// kernel this processor supports; the product never calls them.
+// Hooks into the item pass for tests and benchmarks, which run every target
+// this processor supports; the product never calls them.
 #pragma once
 
 #include <cstdint>
@@ -7,18 +7,24 @@
 #include <string_view>
 
 #include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/processor_features.h"
 
 namespace kelb {
 
-// The names of every kernel built in, supported here or not, best first.
+// The names of every target built in, supported here or not, best first.
 std::span<const std::string_view> itemPassTargetNames();
 
-// Makes applyItems, and the calls below, use the named kernel from now on;
+// Makes applyItems, and the calls below, use the named target from now on;
 // false, and nothing changed, when this processor does not support it or
 // there is none so named.
 bool forceItemPassTarget(std::string_view name);
 
-// The active kernel's functions (see item_pass_targets.h for what each does).
+// Makes readProcessorReport execute these in place of CPUID and XGETBV from
+// now on, for tests that give answers of their own; returns the ones it
+// executed before, to be put back.
+ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement);
+
+// The active target's kernels (see item_pass_targets.h for what each does).
 inline void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
   activeItemPassTarget().apply(costTable, bestTable, j, itemValue);
 }

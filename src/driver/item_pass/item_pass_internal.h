@@ -1,0 +1,31 @@
+// The module state of the item pass that its test hooks reach, in one section
+// per owner file, each defined there. Only the library's own .cpp files
+// include this header, none of its headers (tools/static-checks.sh checks
+// that).
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "driver/item_pass/item_pass_targets.h"
+#include "driver/item_pass/processor_features.h"
+
+namespace kelb {
+
+// item_pass_targets.cpp: the target in use and the names of those built in.
+namespace item_pass_targets_state {
+
+// Null until the first pass or a forced choice.
+extern const ItemPassTarget* activeTarget;
+
+// Every target built in, supported here or not, best first.
+extern const std::span<const std::string_view> builtInTargetNames;
+
+}  // namespace item_pass_targets_state
+
+// processor_features.cpp: the instructions readProcessorReport executes.
+namespace processor_features_state {
+extern ProcessorInstructions instructions;
+}
+
+}  // namespace kelb

@@ -1,7 +1,0 @@
-#include "failure/startup_testing.h"
-
-namespace kelb {
-
-std::span<const StartupStep> startupList() { return startup_state::steps; }
-
-}  // namespace kelb
