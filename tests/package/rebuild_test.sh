@@ -241,7 +241,7 @@ unpacked=$work/archive/kelb-$version
 (cd "$unpacked" && cmake --workflow --preset release) >"$work/archive-build.log" 2>&1 ||
   { tail -n 40 "$work/archive-build.log" >&2; stop "the .deb of the source archive did not build (log above)"; }
 checkRound "from the source archive, SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$unpacked" "$deb" "$deb"
-line=$(grep -aoE 'kelb [^ ]+, commit [0-9a-f]+(-modified)?' "$unpacked/build-release/src/kelb" || true)
+line=$(grep -aoE 'kelb [^ ]+, commit [0-9a-z-]+' "$unpacked/build-release/src/kelb" || true)
 [ "$line" = "kelb $version, commit $(git -C "$first" rev-parse HEAD)" ] ||
   fail "kelb built from the source archive of $(git -C "$first" rev-parse HEAD) says \"$line\""
 
