@@ -1,6 +1,6 @@
 # Every test of the build that configures the tree starts from an empty
-# folder: no test runs a configure (cmake -S or -B) of its own but through a
-# script, tests/configure/fresh_configure.cmake among them, and that script
+# folder: no test runs a configure (cmake -S, -B or --preset) of its own but
+# through a script, tests/configure/fresh_configure.cmake among them, and that script
 # leaves nothing of an earlier run in its folder, neither a cached value nor
 # a file.
 #   cmake -DBUILD_DIR=... -DWORK=... -DCTEST=... -P fresh_configure_test.cmake
@@ -33,7 +33,7 @@ foreach(index RANGE ${last})
   set(script FALSE)
   foreach(word_index RANGE 1 ${last_word})
     string(JSON word GET "${listing}" tests ${index} command ${word_index})
-    if(word MATCHES "^-[SB]")
+    if(word MATCHES "^(-[SB]|--preset)")
       set(configures TRUE)
     elseif(word STREQUAL "-P")
       set(script TRUE)
