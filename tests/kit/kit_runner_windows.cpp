@@ -352,9 +352,11 @@ Program listedProgram(const std::string& name, bool filtered) {
     test = test.substr(0, test.find(' '));
     program.tests.push_back(suite + test);
   });
-  if (!run.exited || run.exitCode != 0)
+  if (!run.exited || run.exitCode != 0) {
+    // What it printed is no list of tests.
+    program.tests.clear();
     program.listingFailure = "cannot list its tests (" + ending(run) + "); its output:\n" + run.out + run.err;
-  else if (program.tests.empty() && !filtered)
+  } else if (program.tests.empty() && !filtered)
     program.listingFailure = "lists no tests";
   return program;
 }
