@@ -10,9 +10,9 @@
 # tested (its version line, its SHA-256, the kit's own); so it does run as
 # the user nobody, too, when this script runs as root. Copies of the kit,
 # each run on a few tests, then show that a failed test, a test that did not
-# run, a kelb.exe that is not the kit's, a test program that cannot list its
-# tests and a kit without tests each give the counts, exit code and
-# results.txt they must.
+# run, a kelb.exe that is not the kit's, test programs that list no tests or
+# cannot list them, and a kit without tests each give the counts, exit code
+# and results.txt they must.
 #   tests/package/kit_wine_test.sh [ctest-junit.xml]
 # Given the JUnit file of `ctest --preset windows --output-junit`, every
 # GoogleTest test's verdict in results.txt must be the one ctest gave it
@@ -151,14 +151,18 @@ if [ -n "$junit" ]; then
 fi
 
 # Kits that must not pass, and one that must, each a copy of the kit run on
-# the tests GTEST_FILTER names. "swapped": kelb.exe replaced by a probe, so
-# that the worked example fails, and kelb_item_pass_tests.exe by kelb.exe,
-# which lists no tests; "debugger on": started without WINEDLLOVERRIDES.
+# the tests GTEST_FILTER names (all, where none is given). The changes:
+# "swapped", kelb.exe replaced by a probe, so that the worked example fails;
+# "debugger on", started without WINEDLLOVERRIDES; "broken programs", the
+# test programs replaced by probe_fault.exe, which given no mode it knows
+# ends at once with 0 and prints nothing (so it lists no tests), and by
+# kelb.exe, which cannot list them.
 # case | GTEST_FILTER | change | exit code | not run | passed | failed
 plantedKits=(
-  "a failed test|WorkedExample.*|swapped|1|0|0|2"
+  "a failed test|WorkedExample.*|swapped|1|0|0|1"
   "a test not run|WorkedExample.*:BeyondWine.AConsoleRefillTakesOneRead||0|1|1|0"
   "no tests|NoSuchSuite.NoSuchTest|debugger on|1|0|0|1"
+  "broken programs||broken programs|1|0|0|3"
 )
 for planted in "${plantedKits[@]}"; do
   IFS='|' read -r case filter change code notRun passed failed <<<"$planted"
@@ -172,12 +176,17 @@ for planted in "${plantedKits[@]}"; do
   case $change in
     swapped)
       cp "$copy/probe_startup_error.exe" "$copy/kelb.exe"
-      cp "$releaseExe" "$copy/kelb_item_pass_tests.exe"
       swappedHash=$(sha256sum "$copy/kelb.exe")
       kitsOwn="SHA-256:   ${swappedHash%% *}, NOT the kelb.exe this kit came with (${hash%% *}): these results are another kelb.exe's" ;;
     "debugger on") overrides=WINEDLLOVERRIDES= ;;
+    "broken programs")
+      cp "$copy/probe_fault.exe" "$copy/kelb_unit_tests.exe"
+      cp "$copy/kelb.exe" "$copy/kelb_item_pass_tests.exe"
+      cp "$copy/probe_fault.exe" "$copy/kelb_exe_e2e_tests.exe" ;;
   esac
-  runKit "$copy" "$work/output-$case" GTEST_FILTER="$filter" "$overrides"
+  environment=("$overrides")
+  [ -z "$filter" ] || environment+=(GTEST_FILTER="$filter")
+  runKit "$copy" "$work/output-$case" "${environment[@]}"
   [ -f "$copy/results.txt" ] || fail "the kit with $case left no results.txt"
   crlfOnly "$copy/results.txt" "results.txt of the kit with $case"
   withoutCr "$copy/results.txt"
@@ -189,12 +198,18 @@ for planted in "${plantedKits[@]}"; do
   [ "$status" = "$code" ] || fail "the kit with $case ended with exit code $status, not $code"
   grep -qxF "$kitsOwn" "$copy/results.txt.lf" ||
     fail "results.txt of the kit with $case does not say \"$kitsOwn\": $(grep '^SHA-256:' "$copy/results.txt.lf")"
-  grep -qxF "Filter:    GTEST_FILTER=$filter: only the tests it names ran" "$copy/results.txt.lf" ||
-    fail "results.txt of the kit with $case does not name its filter"
-  if [ "$change" = "debugger on" ]; then
-    grep -q "^Wine's crash debugger is on" "$work/output-$case.lf" || fail "the kit under Wine's debugger does not say so"
+  if [ -n "$filter" ]; then
+    grep -qxF "Filter:    GTEST_FILTER=$filter: only the tests it names ran" "$copy/results.txt.lf" ||
+      fail "results.txt of the kit with $case does not name its filter"
   fi
+  case $change in
+    "debugger on")
+      grep -q "^Wine's crash debugger is on" "$work/output-$case.lf" || fail "the kit under Wine's debugger does not say so" ;;
+    "broken programs")
+      for program in kelb_unit_tests.exe kelb_item_pass_tests.exe kelb_exe_e2e_tests.exe; do
+        grep -qxF "FAILED  $program  (its tests)" "$copy/results.txt.lf" ||
+          fail "results.txt of the kit with $case does not name $program, which lists no tests"
+      done ;;
+  esac
 done
-grep -qx "FAILED  kelb_item_pass_tests.exe  (its tests)" "$work/Planted kits/a failed test/$name/results.txt.lf" ||
-  fail "results.txt does not name the test program that cannot list its tests"
 echo "kit test passed: $name.zip under Wine, $last$([ -n "$junit" ] && echo ", as ctest"); the planted kits fail as they must"
