@@ -74,21 +74,21 @@ sentence=$(defectSentence "$releaseReadme.lf")
 [ "$(defectSentence "$unpacked/README.txt.lf")" = "$sentence" ] ||
   fail "README.txt does not say where defects go as the release zip's does (\"$sentence\"):$(cat "$unpacked/README.txt.lf")"
 
-# runKit KIT OUTPUT [NAME=VALUE...]: runs the kit's run-tests.cmd from the
-# kit's parent folder, with those extra environment entries; its output goes
-# to OUTPUT (and an LF copy), Wine's own lines to OUTPUT.errors, its exit
-# code to $status.
+# runKit KIT OUTPUT RUNNER...: runs the kit's run-tests.cmd from the kit's
+# parent folder, through the runner (env with extra entries, or asNobody);
+# its output goes to OUTPUT (and an LF copy), Wine's own lines to
+# OUTPUT.errors, its exit code to $status.
 runKit() {
   local kit=$1 output=$2
   shift 2
   status=0
-  (cd "$(dirname "$kit")" && env "$@" wine cmd /c "Z:$(echo "$kit/run-tests.cmd" | tr / '\\')" >"$output" \
+  (cd "$(dirname "$kit")" && "$@" wine cmd /c "Z:$(echo "$kit/run-tests.cmd" | tr / '\\')" >"$output" \
     2>"$output.errors") || status=$?
   withoutCr "$output"
 }
 
 wine cmd /c exit >/dev/null 2>&1
-runKit "$unpacked" "$work/output"
+runKit "$unpacked" "$work/output" env
 last=$(tail -1 "$work/output.lf")
 [[ $last =~ ^[0-9]+\ passed,\ 0\ failed$ ]] || fail "run-tests.cmd ended with \"$last\":$(grep -A30 '^Failures:' "$work/output.lf")"
 [ "$status" = 0 ] || fail "run-tests.cmd ended with exit code $status"
@@ -127,10 +127,7 @@ if [ "$(id -u)" = 0 ] && id "$KELB_UNPRIVILEGED_USER" >/dev/null 2>&1; then
   trap 'stopWineServer "$work/wine-nobody" asNobody; stopWineServer "$WINEPREFIX"
         [ -n "${KELB_KEEP_KIT_RUN:-}" ] || rm -rf "$work"' EXIT
   asNobody wine cmd /c exit >/dev/null 2>&1
-  status=0
-  (cd "$theirs" && asNobody wine cmd /c "Z:$(echo "$theirs/$name/run-tests.cmd" | tr / '\\')" >"$work/output-nobody" 2>&1) ||
-    status=$?
-  withoutCr "$work/output-nobody"
+  runKit "$theirs/$name" "$work/output-nobody" asNobody
   theirLast=$(tail -1 "$work/output-nobody.lf")
   [[ $theirLast =~ ^[0-9]+\ passed,\ 0\ failed$ ]] && [ "$status" = 0 ] ||
     fail "run-tests.cmd as nobody ended with \"$theirLast\", exit code $status:$(grep -A30 '^Failures:' "$work/output-nobody.lf")"
@@ -186,7 +183,7 @@ for planted in "${plantedKits[@]}"; do
   esac
   environment=("$overrides")
   [ -z "$filter" ] || environment+=(GTEST_FILTER="$filter")
-  runKit "$copy" "$work/output-$case" "${environment[@]}"
+  runKit "$copy" "$work/output-$case" env "${environment[@]}"
   [ -f "$copy/results.txt" ] || fail "the kit with $case left no results.txt"
   crlfOnly "$copy/results.txt" "results.txt of the kit with $case"
   withoutCr "$copy/results.txt"
