@@ -28,7 +28,8 @@ class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {
   void SetUp() override {
 #ifdef _WIN32
     // Wine reaches Linux's /dev/full; Windows has no device that is always full.
-    if (GetParam() == StdoutMode::DevFull && !underWine()) GTEST_SKIP() << "needs a device that is always full, which Windows does not have";
+    if (GetParam() == StdoutMode::DevFull && !underWine())
+      GTEST_SKIP() << "needs a device that is always full, which Windows does not have";
 #endif
   }
 };

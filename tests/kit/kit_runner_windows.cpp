@@ -97,12 +97,13 @@ TestedKelb testedKelb() {
   return kelb;
 }
 
-// Two lines of results.txt, the first also what the run starts with.
+// Two lines of results.txt, which the run starts with too.
 std::string describe(const TestedKelb& kelb) {
   std::ostringstream text;
-  text << "kelb.exe:  " << (kelb.hash.empty()            ? "missing from the kit's folder, or unreadable"
-                            : kelb.versionLine.empty() ? "holds no version line"
-                                                       : kelb.versionLine)
+  text << "kelb.exe:  "
+       << (kelb.hash.empty()          ? "missing from the kit's folder, or unreadable"
+           : kelb.versionLine.empty() ? "holds no version line"
+                                      : kelb.versionLine)
        << "\nSHA-256:   " << (kelb.hash.empty() ? "none" : kelb.hash);
   if (kelb.kitsOwn())
     text << ", the kit's own kelb.exe";
@@ -376,8 +377,9 @@ int main() {
   std::fflush(stdout);
 
   if (wineDebuggerOn())
-    std::printf("Wine's crash debugger is on: a test that crashes a program on purpose may open its window.\n"
-                "To keep it off, start the kit as  WINEDLLOVERRIDES=winedbg.exe=d wine cmd /c run-tests.cmd\n\n");
+    std::printf(
+        "Wine's crash debugger is on: a test that crashes a program on purpose may open its window.\n"
+        "To keep it off, start the kit as  WINEDLLOVERRIDES=winedbg.exe=d wine cmd /c run-tests.cmd\n\n");
   std::fflush(stdout);
   std::vector<Program> programs;
   std::size_t total = 0;
@@ -407,21 +409,21 @@ int main() {
     for (std::size_t j; (j = nextJob++) < jobs.size();) {
       Program& program = programs[jobs[j].program];
       const std::string report = (reports / (program.name + "-" + std::to_string(jobs[j].shard) + ".xml")).string();
-      const RunResult run = runInKit(
-          program.name, {"--gtest_color=no", "--gtest_output=xml:" + report},
-          {"GTEST_TOTAL_SHARDS=" + std::to_string(workers), "GTEST_SHARD_INDEX=" + std::to_string(jobs[j].shard)},
-          [&](const std::string& line) {
-            // "[       OK ] Suite.Name (12 ms)" and the like, as each test ends.
-            const char* word = line.rfind("[       OK ] ", 0) == 0   ? "passed "
-                               : line.rfind("[  FAILED  ] ", 0) == 0 ? "FAILED "
-                               : line.rfind("[  SKIPPED ] ", 0) == 0 ? "not run"
-                                                                     : nullptr;
-            if (word == nullptr || line.find(" ms)") == std::string::npos) return;
-            const std::lock_guard<std::mutex> guard(lock);
-            std::printf("[%4zu/%zu] %s  %s  %s\n", ++done, total, word, program.name.c_str(),
-                        line.substr(13, line.rfind(" (") - 13).c_str());
-            std::fflush(stdout);
-          });
+      const RunResult run = runInKit(program.name, {"--gtest_color=no", "--gtest_output=xml:" + report},
+                                     {"GTEST_TOTAL_SHARDS=" + std::to_string(workers),
+                                      "GTEST_SHARD_INDEX=" + std::to_string(jobs[j].shard)},
+                                     [&](const std::string& line) {
+                                       // "[       OK ] Suite.Name (12 ms)" and the like, as each test ends.
+                                       const char* word = line.rfind("[       OK ] ", 0) == 0   ? "passed "
+                                                          : line.rfind("[  FAILED  ] ", 0) == 0 ? "FAILED "
+                                                          : line.rfind("[  SKIPPED ] ", 0) == 0 ? "not run"
+                                                                                                : nullptr;
+                                       if (word == nullptr || line.find(" ms)") == std::string::npos) return;
+                                       const std::lock_guard<std::mutex> guard(lock);
+                                       std::printf("[%4zu/%zu] %s  %s  %s\n", ++done, total, word, program.name.c_str(),
+                                                   line.substr(13, line.rfind(" (") - 13).c_str());
+                                       std::fflush(stdout);
+                                     });
       const std::lock_guard<std::mutex> guard(lock);
       readReport(report, program.verdicts);
       program.endings.push_back(ending(run));

@@ -105,8 +105,9 @@ std::wstring environmentBlock(const std::vector<std::string>& entries) {
   wchar_t* const inherited = ::GetEnvironmentStringsW();
   for (const wchar_t* entry = inherited; entry != nullptr && *entry != L'\0'; entry += std::wcslen(entry) + 1) {
     const std::wstring own = name(entry);
-    const bool replaced = std::any_of(given.begin(), given.end(),
-                                      [&](const std::wstring& g) { return ::_wcsicmp(name(g).c_str(), own.c_str()) == 0; });
+    const bool replaced = std::any_of(given.begin(), given.end(), [&](const std::wstring& g) {
+      return ::_wcsicmp(name(g).c_str(), own.c_str()) == 0;
+    });
     if (!replaced) block.append(entry).push_back(L'\0');
   }
   if (inherited != nullptr) ::FreeEnvironmentStringsW(inherited);
