@@ -20,10 +20,12 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver/item_pass/item_pass_targets.h"
@@ -333,8 +335,8 @@ struct Program {
   std::vector<std::string> tests;
   std::string listingFailure;  // why its tests are unknown, when they are
   std::map<std::string, Verdict> verdicts;
-  std::string output;  // of every shard that ended abnormally
-  std::vector<std::string> endings;
+  std::string output;             // of every shard that ended abnormally
+  std::set<std::string> endings;  // how its shards ended, each once
 };
 
 // A program that cannot list its tests, or lists none when no filter asks
@@ -426,7 +428,7 @@ int main() {
                                      });
       const std::lock_guard<std::mutex> guard(lock);
       readReport(report, program.verdicts);
-      program.endings.push_back(ending(run));
+      program.endings.insert(ending(run));
       // GoogleTest ends with 1 when a test failed, which the report tells.
       if (!run.exited || (run.exitCode != 0 && run.exitCode != 1)) program.output += run.out + run.err;
     }
@@ -474,7 +476,8 @@ int main() {
       if (!verdict.reported) {
         std::ostringstream why;
         why << "the program ended before it reported the test (";
-        for (std::size_t i = 0; i < program.endings.size(); ++i) why << (i == 0 ? "" : ", ") << program.endings[i];
+        const char* separator = "";
+        for (const std::string& end : program.endings) why << std::exchange(separator, ", ") << end;
         why << ")";
         verdict.detail = why.str();
       }
