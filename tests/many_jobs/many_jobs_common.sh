@@ -18,7 +18,7 @@ fi
 kelb=$(realpath "$1")
 renderedPage=$2
 work=$3
-sourceDir=$(realpath "$(dirname "$0")/../..")
+sourceDir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 testName=$(realpath --relative-to="$sourceDir" "$0")
 # The exit status ctest takes as a skip (SKIP_RETURN_CODE).
 readonly SKIPPED=77
