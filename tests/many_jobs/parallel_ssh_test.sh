@@ -6,11 +6,11 @@
 # configuration of the test's own. The jobs (some fail: a bad token, no
 # kelb.in, a directory gone since the list was made) must run remotely on
 # both, a batch to a login, and leave what kelb alone leaves and one status
-# line each. A run stopped by TERM while a job hangs (its kelb.in a FIFO)
-# must leave the status lines of the batches that ended and no other, and
-# the same commands must then run the rest; after the failed jobs are
-# mended, those again and no other. sshd is stopped on the way out, also
-# after a failure, and checked gone by process id.
+# line each. Once the failed ones are mended, runs stopped by INT and by TERM
+# while one of them hangs (its kelb.in a FIFO) must leave no job running and
+# no status line but the right ones, and the same commands must then run
+# those without a line of 0 and no other. sshd is stopped on the way out,
+# also after a failure, and checked gone by process id.
 #   parallel_ssh_test.sh KELB RENDERED_PAGE WORK_DIR
 packageHint="apt-get install parallel openssh-server openssh-client man-db bsdextrautils"
 source "$(dirname "$0")/many_jobs_common.sh"
@@ -68,77 +68,97 @@ runs() {
   [ ! -s run.err ] || fail "the recipe said: $(cat run.err)"
 }
 
-# The jobs without a status line of 0, in the order of jobs.txt: those a
-# run of the commands takes up.
-jobsToRun() {
-  grep -vxF -f <(sed -n 's/^0 //p' status.txt) jobs.txt || true
-}
+# --- the first run ------------------------------------------------------------
 
-# --- a run stopped while a job hangs ------------------------------------------
-
-# The 15th job, of the second batch, hangs on a kelb.in that is a FIFO until
-# the test opens it.
+# parallel makes batches of at most -n jobs, fewer when the jobs do not fill
+# every job slot (-j on each machine): at most that many logins.
+perMachine=$(grep -oE -- ' -j [0-9]+ ' <<<"$runBlock" | tr -dc 0-9)
+[ -n "$perMachine" ] || fail "the recipe names no job slots a machine (-j): $runBlock"
+readonly SLOTS=$((perMachine * $(wc -w <<<"$NODES")))
 mapfile -t listed <jobs.txt
-hanging=${listed[14]}
-[ "${kindOf[$hanging]}" = worked ] || [ "${kindOf[$hanging]}" = beyond-limit ] || fail "$hanging is not a good job"
-rm "$hanging/kelb.in"
-mkfifo "$hanging/kelb.in"
-rm -f logins.txt
-setsid bash -c "$run" </dev/null >run.out 2>run.err &
-runPid=$!
-runStart=$(startTime "$runPid")
-stalled=("${listed[@]:10:BATCH}")
-deadline=$((SECONDS + 120))
-until [ "$(cat status.txt 2>/dev/null | wc -l)" = $((JOB_COUNT - BATCH)) ]; do
-  ((SECONDS < deadline)) || fail "no status lines of the batches but the hanging one within 120 s: $(wc -l <status.txt)"
-  isRunning "$runPid" "$runStart" || fail "the run ended while a job hung: $(cat run.err)"
-  sleep 0.2
-done
-# TERM, as kill sends it, to the run's process group, which this test's child
-# leads and no other process can take over while the child is unreaped.
-isRunning "$runPid" "$runStart" && kill -TERM -- "-$runPid"
-wait "$runPid" || true
-deadline=$((SECONDS + 30))
-until [ "$(sshSessions)" = 0 ]; do
-  ((SECONDS < deadline)) || fail "the stopped run left $(sshSessions) ssh sessions running"
-  sleep 0.2
-done
-# No job of the stopped run is left, remote or not.
-for link in /proc/[0-9]*/cwd; do
-  [ "$(readlink "$link" 2>/dev/null)" != "$hanging" ] && continue
-  exec 3<>"$hanging/kelb.in" 3>&-  # lets the job that hangs on it go
-  fail "the stopped run left a job running in $hanging (process ${link//[^0-9]/})"
-done
-others=()
-for dir in "${listed[@]}"; do
-  [[ " ${stalled[*]} " == *" $dir "* ]] || others+=("$dir")
-done
-expectStatusLines "the stopped run did not leave the status lines of exactly the batches that ended" \
-  status.txt "${others[@]}"
-# More batches than one machine's slots (-j): both machines ran some.
-machines=$(sort -u logins.txt | paste -sd' ')
-[ "$machines" = "$NODES" ] || fail "the jobs ran on $machines, not over ssh on each of $NODES"
-
-# The same commands, with the FIFO a kelb.in again, run the jobs without a
-# status line of 0 and no other.
-rm "$hanging/kelb.in"
-printf '%s' "${inputOf[${kindOf[$hanging]}]}" >"$hanging/kelb.in"
-sed -n 's/^0 //p' status.txt >succeeded.txt
-markNotToRunAgain succeeded.txt
-toRun=$(jobsToRun | wc -l)
 runs
-expectJobResults "the jobs run over ssh did not leave what kelb alone leaves" succeeded.txt
+expectJobResults "the jobs run over ssh did not leave what kelb alone leaves"
 expectStatusLines "the status lines are not one per job with its exit status" status.txt "${listed[@]}"
 logins=$(wc -l <logins.txt)
-((logins == (toRun + BATCH - 1) / BATCH)) || fail "$logins logins for $toRun jobs in batches of $BATCH"
+batches=$(((JOB_COUNT + BATCH - 1) / BATCH))
+((logins <= (batches > SLOTS ? batches : SLOTS))) ||
+  fail "$logins logins for $JOB_COUNT jobs in batches of $BATCH, more than the $batches batches or $SLOTS job slots"
+# More batches than one machine's slots: both machines ran some.
+machines=$(sort -u logins.txt | paste -sd' ')
+[ "$machines" = "$NODES" ] || fail "the jobs ran on $machines, not over ssh on each of $NODES"
 failed=$(grep -v '^0 ' status.txt | cut -d' ' -f2 | sort)
 [ "$failed" = "$(failingJobs)" ] || fail "the failed jobs' listing gave: $failed"
 
-# --- the rerun of the failed jobs ----------------------------------------------
+# --- runs stopped while a job hangs ----------------------------------------------
 
+# Mended, the failed jobs run again; one of them hangs on a kelb.in that is a
+# FIFO until the test opens it.
 mendFailedJobs
+hanging=$(head -n 1 <<<"$failed")
+rm "$hanging/kelb.in"
+mkfifo "$hanging/kelb.in"
+
+# A process whose current directory is $1: a job running there.
+jobRunningIn() {
+  for link in /proc/[0-9]*/cwd; do
+    [ "$(readlink "$link" 2>/dev/null)" != "$1" ] || { echo "${link//[^0-9]/}"; return 0; }
+  done
+  return 1
+}
+
+# stoppedRun SIGNAL: the recipe's commands, sent SIGNAL (INT as Ctrl+C sends
+# it, TERM as kill does) once the hanging job's batch is the only one that
+# runs. They must leave no job running, and status lines of 0 only (every
+# job succeeds now), each job's once at most, those of the jobs that
+# succeeded before among them, and none of the hanging job.
+stoppedRun() {
+  local signal=$1 kept
+  mapfile -t kept < <(sed -n 's/^0 //p' status.txt)
+  rm -f logins.txt
+  setsid bash -c "$run" </dev/null >run.out 2>run.err &
+  local runPid=$!
+  local runStart
+  runStart=$(startTime "$runPid")
+  local deadline=$((SECONDS + 120))
+  until jobRunningIn "$hanging" >/dev/null && [ "$(sshSessions)" = 1 ]; do
+    ((SECONDS < deadline)) || fail "the hanging job's batch was not the only one left within 120 s"
+    isRunning "$runPid" "$runStart" || fail "the run ended while a job hung: $(cat run.err)"
+    sleep 0.2
+  done
+  # To the run's process group, which this test's child leads: no other
+  # process can take it over while the child is unreaped.
+  isRunning "$runPid" "$runStart" && kill "-$signal" -- "-$runPid"
+  wait "$runPid" || true
+  deadline=$((SECONDS + 30))
+  until [ "$(sshSessions)" = 0 ]; do
+    ((SECONDS < deadline)) || fail "the run stopped by $signal left $(sshSessions) ssh sessions running"
+    sleep 0.2
+  done
+  local left
+  if left=$(jobRunningIn "$hanging"); then
+    exec 3<>"$hanging/kelb.in" 3>&-  # lets the job that hangs on it go
+    fail "the run stopped by $signal left a job running in $hanging (process $left)"
+  fi
+  local found unexpected
+  found=$(statusLines status.txt)
+  unexpected=$(comm -13 <(for dir in "${listed[@]}"; do echo "0 $dir"; done | sort) - <<<"$found")
+  [ -z "$unexpected" ] || fail "the run stopped by $signal left the status lines: $unexpected"
+  [ -z "$(uniq -d <<<"$found")" ] || fail "the run stopped by $signal left a job two lines: $(uniq -d <<<"$found")"
+  for dir in "${kept[@]}"; do
+    grep -qxF "0 $dir" <<<"$found" || fail "the run stopped by $signal lost the status line of $dir"
+  done
+  ! grep -qxF "0 $hanging" <<<"$found" || fail "the hanging job $hanging has a status line of 0"
+}
+
+stoppedRun INT
+stoppedRun TERM
+
+# With the FIFO a kelb.in again, the same commands run the jobs without a
+# status line of 0, and no other.
+rm "$hanging/kelb.in"
+printf '%s' "${inputOf[worked]}" >"$hanging/kelb.in"
 runs
 expectOnlyFailedJobsRunAgain
 for dir in $failed; do kindOf[$dir]=worked; done
 expectStatusLines "after the rerun not every job has its status line of 0" status.txt "${listed[@]}"
-echo "the manual's parallel recipe ran $JOB_COUNT jobs over ssh on $NODES in batches of $BATCH, $(wc -l <<<"$failed") of them failing; stopped by TERM it left the status lines of the batches that ended, and the same commands ran the rest, then the failed jobs alone"
+echo "the manual's parallel recipe ran $JOB_COUNT jobs over ssh on $NODES in batches of $BATCH with $logins logins, $(wc -l <<<"$failed") of them failing; mended, stopped by INT and by TERM while one hung, the same commands ran the rest"
