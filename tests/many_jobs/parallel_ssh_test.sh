@@ -31,7 +31,14 @@ grep -q -- "--sshlogin ${NODES// /,} " <<<"$runBlock" || fail "the recipe does n
 grep -q -- ' -n 100 ' <<<"$runBlock" || fail "the recipe does not run batches of 100 (-n 100): $runBlock"
 run=${runBlock/ -n 100 / -n $BATCH }
 
-trap 'stopDaemons $?' EXIT
+# After a failure: a run in the background is stopped, and a job left
+# hanging on its FIFO let go, before sshd stops.
+runPid='' runStart=''
+stopRun() {
+  ! isRunning "$runPid" "$runStart" || { kill -TERM -- "-$runPid"; wait "$runPid" || true; }
+  [ ! -p "${hanging:-}/kelb.in" ] || exec 3<>"$hanging/kelb.in" 3>&-
+}
+trap 'status=$?; stopRun; stopDaemons "$status"' EXIT
 startSshd $NODES
 for node in $NODES; do
   remote=$(ssh -F "$ssh/ssh_config" "$node" 'echo "$HOME"; command -v kelb' 2>&1) || {
@@ -116,8 +123,7 @@ stoppedRun() {
   mapfile -t kept < <(sed -n 's/^0 //p' status.txt)
   rm -f logins.txt
   setsid bash -c "$run" </dev/null >run.out 2>run.err &
-  local runPid=$!
-  local runStart
+  runPid=$!
   runStart=$(startTime "$runPid")
   local deadline=$((SECONDS + 120))
   until jobRunningIn "$hanging" >/dev/null && [ "$(sshSessions)" = 1 ]; do
@@ -135,10 +141,7 @@ stoppedRun() {
     sleep 0.2
   done
   local left
-  if left=$(jobRunningIn "$hanging"); then
-    exec 3<>"$hanging/kelb.in" 3>&-  # lets the job that hangs on it go
-    fail "the run stopped by $signal left a job running in $hanging (process $left)"
-  fi
+  ! left=$(jobRunningIn "$hanging") || fail "the run stopped by $signal left a job running in $hanging (process $left)"
   local found unexpected
   found=$(statusLines status.txt)
   unexpected=$(comm -13 <(for dir in "${listed[@]}"; do echo "0 $dir"; done | sort) - <<<"$found")
