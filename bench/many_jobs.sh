@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The throughput of the manual's local many-job recipe (find and xargs -P with
-# its kelb-jobs.sh, as the page prints them) over 10,000 small jobs, each the worked example: kelb
-# against the floor process started the same way, by the same command, in
-# alternating rounds, each found as `kelb` on PATH. Prints the jobs per
-# second per job slot (the recipe's -P) of each, medians of the rounds, and
-# their ratio; bench/run.sh runs it with its own builds.
+# its kelb-jobs.sh, as the page prints them) over 10,000 small jobs, each the
+# worked example: kelb against the floor process started the same way, by
+# the same command, in alternating rounds, each found as `kelb` on PATH.
+# Prints the jobs per second per job slot (the recipe's -P) of each, medians
+# of the rounds, and their ratio; bench/run.sh runs it with its own builds.
 #   bench/many_jobs.sh KELB FLOOR_PROCESS
 set -euo pipefail
 [ "$#" = 2 ] || { echo "usage: $0 KELB FLOOR_PROCESS" >&2; exit 2; }
