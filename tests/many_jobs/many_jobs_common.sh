@@ -107,23 +107,22 @@ makeReferences() {
     fail "kelb alone does not report File not found without kelb.in: $(cat "$work/reference/no-input/report.txt")"
 }
 
-# makeJobs COUNT FAIL_EVERY [KIND...]: job directories jobs/0 to jobs/COUNT-1
-# below the work directory (or below $jobsDir), every one a worked example or another good job
-# but for the failing ones: a bad token in each one whose number is 7 more
-# than a multiple of FAIL_EVERY, no kelb.in in each one 3 more than such a
-# multiple, and for each further KIND given (gone) one 5 more, 11 more, ...
+# makeJobs COUNT FAIL_EVERY [gone]: job directories jobs/0 to jobs/COUNT-1
+# below the work directory (or below $jobsDir), every one a worked example
+# or another good job but for the failing ones: a bad token in each one
+# whose number is 7 more than a multiple of FAIL_EVERY, no kelb.in in each
+# one 3 more than such a multiple, and with "gone" each one 5 more is of
+# that kind.
 makeJobs() {
-  local count=$1 failEvery=$2
-  shift 2
-  local extra=("$@")
+  local count=$1 failEvery=$2 gone=${3:-}
   for ((i = 0; i < count; i++)); do
     local dir=${jobsDir:-$work/jobs}/$i kind=worked offset=$((i % failEvery))
     if ((offset == 7)); then
       kind=bad-token
     elif ((offset == 3)); then
       kind=no-input
-    elif ((offset >= 5 && (offset - 5) % 6 == 0 && (offset - 5) / 6 < ${#extra[@]})); then
-      kind=${extra[$(((offset - 5) / 6))]}
+    elif ((offset == 5)) && [ "$gone" = gone ]; then
+      kind=gone
     elif ((i % 2 == 1)); then
       kind=beyond-limit
     fi
@@ -176,16 +175,12 @@ expectStatusLines() {
 }
 
 # Each job directory holds what kelb alone leaves for its kind: the same
-# kelb.out (or none) and the same report; a gone one is still gone. The
-# directories listed in the file $2, if given, were not run again and hold
-# what mendFailedJobs left there.
+# kelb.out (or none) and the same report; a gone one is still gone.
 expectJobResults() {
-  local bad=0 notRun=${2:-/dev/null}
+  local bad=0
   for dir in "${!kindOf[@]}"; do
     local reference=$work/reference/${kindOf[$dir]}
-    if grep -qxF "$dir" "$notRun"; then
-      [ "$(cat "$dir/kelb.out")" = "$NOT_RUN_AGAIN" ] || { echo "$dir ran again" >&2; bad=1; }
-    elif [ "${kindOf[$dir]}" = gone ]; then
+    if [ "${kindOf[$dir]}" = gone ]; then
       [ ! -e "$dir" ] || { echo "$dir: a job directory where none should be" >&2; bad=1; }
     elif ! cmp -s "$dir/report.txt" "$reference/report.txt"; then
       echo "$dir: report.txt is not kelb's report for ${kindOf[$dir]}" >&2
@@ -200,16 +195,10 @@ expectJobResults() {
   [ "$bad" = 0 ] || fail "$1"
 }
 
-# Marks the directories in the file $1 (the jobs that succeeded) with a
-# kelb.out that a new run would overwrite.
-readonly NOT_RUN_AGAIN="not run again"
-markNotToRunAgain() {
-  while read -r dir; do echo "$NOT_RUN_AGAIN" >"$dir/kelb.out"; done <"$1"
-}
-
 # Before a rerun: every failed job gets the worked example's kelb.in (in its
 # directory made again if it was gone), and every job that succeeded a
 # kelb.out that a new run would overwrite.
+readonly NOT_RUN_AGAIN="not run again"
 mendFailedJobs() {
   for dir in "${!kindOf[@]}"; do
     if [ "${statusOf[${kindOf[$dir]}]}" = 0 ]; then
