@@ -3,18 +3,8 @@
 // and kelb.out is left as it must be.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,7 +24,6 @@ const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
 const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
 const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
 
-#ifdef _WIN32
 // Another Windows process that holds a file open with share mode 0 until it
 // is destroyed.
 class HeldFile {
@@ -82,47 +71,6 @@ class HeldFile {
   HANDLE process_ = nullptr;
   HANDLE input_ = nullptr;
 };
-#else
-// Another Windows process that holds a file open with share mode 0, in the
-// same Wine server as kelb.exe, until it is destroyed.
-class HeldFile {
- public:
-  HeldFile(const fs::path& file, const char* access) {
-    int toHolder[2], fromHolder[2];
-    if (::pipe2(toHolder, O_CLOEXEC) != 0 || ::pipe2(fromHolder, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(toHolder[0], 0);
-      ::dup2(fromHolder[1], 1);
-      const std::string holder = probePath("probe_hold_file");
-      ::execlp(KELB_EXE_LAUNCHER, KELB_EXE_LAUNCHER, holder.c_str(), file.c_str(), access, nullptr);
-      ::_exit(127);
-    }
-    ::close(toHolder[0]);
-    ::close(fromHolder[1]);
-    input_ = toHolder[1];
-    char said[64] = {};
-    std::size_t got = 0;
-    for (ssize_t n; got < sizeof said - 1 && (n = ::read(fromHolder[0], said + got, sizeof said - 1 - got)) > 0;) {
-      got += static_cast<std::size_t>(n);
-      if (std::string(said).find('\n') != std::string::npos) break;
-    }
-    ::close(fromHolder[0]);
-    EXPECT_EQ(std::string(said), "held\r\n") << "the holder could not open " << file;
-  }
-  ~HeldFile() {
-    ::close(input_);  // the holder closes the file and ends
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-};
-#endif
 
 enum class Output {
   Absent,     // no kelb.out exists afterwards
@@ -208,7 +156,6 @@ TEST_P(FileFailures, ReportTheFailedStepAndLeaveKelbOutAsItMustBe) {
 INSTANTIATE_TEST_SUITE_P(WindowsErrors, FileFailures, ::testing::ValuesIn(fileFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-#ifdef _WIN32
 // The read-only attribute, for the user who runs the tests: Windows refuses
 // to replace such a file for every user, administrators too. Wine maps the
 // attribute to the file's Unix write bits, which do not stop the Unix user
@@ -234,55 +181,6 @@ TEST(ReadOnlyAttribute, KeepsKelbOutForTheUserWhoRunsTheTests) {
     EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
   }
 }
-#else
-// Wine maps the read-only attribute to the file's Unix write bits, which do
-// not stop root: this case runs kelb.exe as an unprivileged user, with a Wine
-// prefix of that user's own (KELB_UNPRIVILEGED_WINEPREFIX, made by the build).
-TEST(ReadOnlyOutput, IsNotReplacedAndGivesAccessDenied) {
-  const char* prefix = std::getenv("KELB_UNPRIVILEGED_WINEPREFIX");
-  const passwd* user = ::getpwnam("nobody");
-  if (::geteuid() == 0 && (prefix == nullptr || user == nullptr))
-    GTEST_SKIP() << "as root this needs the user nobody and KELB_UNPRIVILEGED_WINEPREFIX";
-  struct stat prefixStatus {};
-  if (::geteuid() == 0 && (::stat(prefix, &prefixStatus) != 0 || prefixStatus.st_uid != user->pw_uid))
-    GTEST_SKIP() << "as root this needs a Wine prefix of nobody's at " << prefix
-                 << ", which nobody cannot reach here (the build tree is closed to others)";
-  TempDir dir;
-  writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-  writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-  ASSERT_EQ(::chmod((dir / "kelb.out").c_str(), 0444), 0);
-
-  RunOptions options;
-  options.workDir = dir.path();
-  if (::geteuid() == 0) {
-    // The build tree may lie where nobody cannot reach (under /root, say).
-    const fs::path copy = dir / "bin" / fs::path(options.program).filename();
-    fs::create_directories(copy.parent_path());
-    fs::copy_file(options.program, copy);
-    options.program = copy.string();
-    ASSERT_EQ(::chown(dir.path().c_str(), user->pw_uid, user->pw_gid), 0);
-    ASSERT_EQ(::chown((dir / "kelb.in").c_str(), user->pw_uid, user->pw_gid), 0);
-    ASSERT_EQ(::chown((dir / "kelb.out").c_str(), user->pw_uid, user->pw_gid), 0);
-    const uid_t uid = user->pw_uid;
-    const gid_t gid = user->pw_gid;
-    const std::string wineprefix = prefix;
-    options.inChild = [uid, gid, wineprefix] {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
-        ::_exit(126);
-      ::setenv("WINEPREFIX", wineprefix.c_str(), 1);
-      ::setenv("HOME", wineprefix.c_str(), 1);
-    };
-  }
-  const RunResult run = runProgram(options);
-
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  expectFailureReport(run.out, ACCESS_DENIED, OPEN_OUTPUT);
-  EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
-}
-
-#endif
 
 }  // namespace
 }  // namespace kelb::test

@@ -1,10 +1,13 @@
 // A test or probe source's name alone says which build compiles it
 // (tests/test_sources.cmake): these configure a small project that reads a
 // planted folder through that file's functions, as tests/CMakeLists.txt
-// does, for the Linux build (posix, x86_64).
+// does, for the Linux build (posix, x86_64). And as the name says it, no
+// test source asks the preprocessor which system or processor it is for.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,55 @@ TEST(TestFileNames, PlantedMisnamedOnesStopTheConfigure) {
     EXPECT_FALSE(configured.succeeded);
     EXPECT_NE(configured.output.find(misnamed), std::string::npos) << configured.output;
   }
+}
+
+// The system and processor macros that compilers predefine, and the one
+// the host tests of kelb.exe define for the Wine that runs it.
+const std::regex SYSTEM_OR_PROCESSOR(
+    R"(\b(_WIN(32|64)|__WIN\w*|__linux\w*|linux|__unix\w*|unix|__APPLE__|__MACH__|__MINGW\w*|__CYGWIN__|)"
+    R"(__x86_64\w*|__amd64\w*|__i[3-7]86\w*|_M_\w+|__aarch64\w*|__arm\w*|__ARM_\w+|__powerpc\w*|__ppc\w*|)"
+    R"(__PPC\w*|_ARCH_PPC\w*|__s390\w*|__riscv\w*|__LP64__|_LP64|__ILP32__|KELB_EXE_LAUNCHER)\b)");
+const std::regex CONDITIONAL(R"(^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b([^/]*))");
+
+// "file:line" of every conditional on the system or processor in a test
+// source below root/tests. tests/support is left out: its _posix and
+// _windows pairs are the helpers of each system, and its headers declare
+// what each pair gives.
+std::vector<std::string> systemConditions(const std::filesystem::path& root) {
+  std::vector<std::string> found;
+  for (const std::string& file : treeFiles(root, "tests", {".cpp", ".h"})) {
+    if (file.starts_with("tests/support/")) continue;
+    const std::vector<std::string> lines = fileLines(root / file);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::smatch conditional;
+      if (std::regex_search(lines[i], conditional, CONDITIONAL) &&
+          std::regex_search(conditional[2].str(), SYSTEM_OR_PROCESSOR))
+        found.push_back(file + ":" + std::to_string(i + 1));
+    }
+  }
+  return found;
+}
+
+TEST(TestFileNames, NoTestSourceAsksForTheSystemOrProcessor) {
+  EXPECT_EQ(systemConditions(KELB_SOURCE_DIR), std::vector<std::string>{})
+      << "split the file into name_posix_test.cpp and name_windows_test.cpp (or by processor, _x86_64, _i386, "
+         "_aarch64, ...), the shared cases in name_test.cpp or a header";
+}
+
+TEST(TestFileNames, PlantedSystemConditionsAreNamed) {
+  TempDir scratch;
+  plant(scratch.path(), "tests/unit/calls_test.cpp", "#include <gtest/gtest.h>\n#ifdef _WIN32\n#endif\n");
+  plant(scratch.path(), "tests/e2e/frames_test.cpp", "#ifdef KELB_SANITIZE\n#endif\n#if defined(__aarch64__)\n#endif\n");
+  plant(scratch.path(), "tests/unit/fixture.h", "#pragma once\n#if 0\n#  elif __x86_64__ || __riscv\n#endif\n");
+  plant(scratch.path(), "tests/wine/host/console_test.cpp", "#ifndef KELB_EXE_LAUNCHER\n#endif\n");
+  // Controls: a helper pair of tests/support, a macro of kelb's own, a word
+  // that only contains a system's name, a comment.
+  plant(scratch.path(), "tests/support/runner_posix.cpp", "#ifdef _WIN32\n#endif\n");
+  plant(scratch.path(), "tests/unit/other_test.cpp",
+        "#ifndef KELB_LINUX_H\n#ifdef KELB_WIN32_NAMES\n#endif\n#if 1  // not on _WIN32\n#endif\n#endif\n");
+  EXPECT_EQ(systemConditions(scratch.path()),
+            (std::vector<std::string>{"tests/e2e/frames_test.cpp:3", "tests/unit/calls_test.cpp:2",
+                                      "tests/unit/fixture.h:3", "tests/wine/host/console_test.cpp:1"}));
 }
 
 }  // namespace

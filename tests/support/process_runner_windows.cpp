@@ -135,6 +135,14 @@ Handle consoleScreen() {
 
 }  // namespace
 
+std::optional<std::string> stdoutModeUnavailable(StdoutMode mode) {
+  // Wine reaches Linux's /dev/full; Windows has no device that is always full.
+  if (mode == StdoutMode::DevFull && !underWine()) return "Windows has no device that is always full";
+  if (mode == StdoutMode::Terminal && !consoleReadsBack())
+    return "Wine's console of a program without a display shows nothing; the host tests show kelb.exe a terminal";
+  return std::nullopt;
+}
+
 RunResult runProgram(const RunOptions& options) {
   Pipe out, err = makePipe();
   Handle childIn = openInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);

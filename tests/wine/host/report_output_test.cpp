@@ -1,0 +1,31 @@
+// Where kelb.exe's failure report goes, under Wine from Linux
+// (tests/e2e/report_output.h): kelb.out's write refused by a seccomp filter,
+// and a Unix terminal, which Wine shows kelb.exe as a console.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/report_output_posix.h"
+
+namespace kelb::test {
+namespace {
+
+TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
+  TempDir dir;
+  expectEndsAtOnceWhenKelbOutCannotBeWritten(dir, options(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport, ::testing::ValuesIn(UNWRITABLE_OUTPUTS),
+                         [](const auto& info) { return std::string(stdoutModeName(info.param)); });
+
+class ReportOnAnyOutput : public ::testing::TestWithParam<Failing> {};
+
+TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
+  expectTheSameReportOnAPipeAFileAndATerminal(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ReportOnAnyOutput, ::testing::ValuesIn(REPORTED_FAILURES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelb::test
