@@ -24,11 +24,12 @@ const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
 const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
 const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
 
-// Another Windows process that holds a file open with share mode 0 until it
-// is destroyed.
+// Another Windows process that holds a file open until it is destroyed:
+// `how` is the holder's access, "read" or "write", and " sharing" after it
+// when the holder lets others open the file too.
 class HeldFile {
  public:
-  HeldFile(const fs::path& file, const char* access) {
+  HeldFile(const fs::path& file, const char* how) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE holderIn = nullptr, holderOut = nullptr, said = nullptr;
     if (!::CreatePipe(&holderIn, &input_, &inherit, 0) || !::CreatePipe(&said, &holderOut, &inherit, 0))
@@ -36,7 +37,7 @@ class HeldFile {
     ::SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(said, HANDLE_FLAG_INHERIT, 0);
     std::wstring line = L"\"" + fs::path(probePath("probe_hold_file")).wstring() + L"\" \"" + file.wstring() + L"\" " +
-                        fs::path(access).wstring();
+                        fs::path(how).wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -125,6 +126,22 @@ const FileFailure fileFailures[] = {
        writeFile(dir / "kelb.in", EXAMPLE_INPUT);
        writeFile(dir / "kelb.out", PRIOR_OUTPUT);
        return std::make_unique<HeldFile>(dir / "kelb.out", "write");
+     },
+     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    // kelb opens its files without sharing: a holder that shares still has
+    // the file open, so kelb's open is refused all the same.
+    {"InputHeldByAnotherProcessThatShares",
+     [](const fs::path& dir) {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return std::make_unique<HeldFile>(dir / "kelb.in", "read sharing");
+     },
+     ACCESS_DENIED, OPEN_INPUT, Output::Prior},
+    {"OutputHeldByAnotherProcessThatShares",
+     [](const fs::path& dir) {
+       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+       return std::make_unique<HeldFile>(dir / "kelb.out", "write sharing");
      },
      ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
 };
