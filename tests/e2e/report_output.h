@@ -45,7 +45,6 @@ class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {
     options.timeout = HANG_BOUND;
     return options;
   }
-
 };
 
 struct Failing {

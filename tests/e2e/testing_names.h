@@ -57,7 +57,8 @@ inline std::string declaredName(const std::string& line) {
 // The names that the testing headers declare at namespace scope.
 inline std::set<std::string> testingNames() {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(KELB_SOURCE_DIR) / "src")) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::filesystem::path(KELB_SOURCE_DIR) / "src")) {
     if (!entry.path().filename().string().ends_with("_testing.h")) continue;
     std::ifstream header(entry.path());
     for (std::string line; std::getline(header, line);)

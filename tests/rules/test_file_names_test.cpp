@@ -106,7 +106,8 @@ TEST(TestFileNames, NoTestSourceAsksForTheSystemOrProcessor) {
 TEST(TestFileNames, PlantedSystemConditionsAreNamed) {
   TempDir scratch;
   plant(scratch.path(), "tests/unit/calls_test.cpp", "#include <gtest/gtest.h>\n#ifdef _WIN32\n#endif\n");
-  plant(scratch.path(), "tests/e2e/frames_test.cpp", "#ifdef KELB_SANITIZE\n#endif\n#if defined(__aarch64__)\n#endif\n");
+  plant(scratch.path(), "tests/e2e/frames_test.cpp",
+        "#ifdef KELB_SANITIZE\n#endif\n#if defined(__aarch64__)\n#endif\n");
   plant(scratch.path(), "tests/unit/fixture.h", "#pragma once\n#if 0\n#  elif __x86_64__ || __riscv\n#endif\n");
   plant(scratch.path(), "tests/wine/host/console_test.cpp", "#ifndef KELB_EXE_LAUNCHER\n#endif\n");
   // Controls: a helper pair of tests/support, a macro of kelb's own, a word

@@ -16,7 +16,6 @@
 
 namespace kelb::test {
 
-
 class ChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -109,9 +109,9 @@ TEST_F(WindowsChannel, AFileHeldOpenGivesASharingViolationWhetherTheHolderShares
   for (const DWORD shareMode : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
     SCOPED_TRACE("the holder's share mode " + std::to_string(shareMode));
     const Holder holder(dir.path() / "kelb.in", shareMode);
-    const platform::Handle handle = platform::CreateFileA(
-        name.c_str(), platform::file_access::READ, 0, true, platform::file_disposition::EXISTING_ONLY,
-        platform::file_attribute::NORMAL);
+    const platform::Handle handle =
+        platform::CreateFileA(name.c_str(), platform::file_access::READ, 0, true,
+                              platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL);
     EXPECT_EQ(handle, platform::handle_value::INVALID);
     EXPECT_EQ(platform::GetLastError(), platform::windows_error::SHARING_VIOLATION);
     if (handle != platform::handle_value::INVALID) platform::CloseHandle(handle);
