@@ -7,21 +7,10 @@
 namespace kelb::test {
 namespace {
 
-const std::vector<FailingStep> STEPS = linuxArrangedSteps([](RunOptions& options) { options.fileSizeLimit = 0; });
-
-TEST(ReportAddresses, EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun) {
-  expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(STEPS);
-}
-
-TEST(ReportAddresses, EveryCheckInTheDriverHasACallOfItsOwn) { expectEveryCheckInTheDriverHasACallOfItsOwn(); }
-
-TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
-  expectTheManualListsEachAsARealRunReportsIt(STEPS);
-}
-
-TEST(ReportAddresses, TheManualsExampleReportIsWhatThisBuildWrites) {
-  expectTheManualsExampleReportIsWhatThisBuildWrites();
-}
+[[maybe_unused]] const bool REGISTERED = registerReportAddressTests({
+    .steps = linuxArrangedSteps([](RunOptions& options) { options.fileSizeLimit = 0; }),
+    .everyCheckHasACallOfItsOwn = expectEveryCheckInTheDriverHasACallOfItsOwn,
+});
 
 }  // namespace
 }  // namespace kelb::test

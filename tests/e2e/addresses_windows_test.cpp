@@ -7,21 +7,11 @@
 namespace kelb::test {
 namespace {
 
-TEST(ReportAddresses, EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun) {
-  expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(everySystemsSteps());
-}
-
-TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
-  expectTheManualListsEachAsARealRunReportsIt(everySystemsSteps(), LINUX_ARRANGED_STEPS);
-}
-
-TEST(ReportAddresses, TheManualsExampleReportIsWhatThisBuildWrites) {
-  expectTheManualsExampleReportIsWhatThisBuildWrites();
-}
-
-TEST(ReportAddresses, TheShippedManualTextShowsEveryListedAddress) {
-  expectTheShippedManualTextShowsEveryListedAddress(KELB_MANUAL_TEXT);
-}
+[[maybe_unused]] const bool REGISTERED = registerReportAddressTests({
+    .steps = everySystemsSteps(),
+    .runElsewhere = LINUX_ARRANGED_STEPS,
+    .shippedManualText = KELB_MANUAL_TEXT,
+});
 
 }  // namespace
 }  // namespace kelb::test

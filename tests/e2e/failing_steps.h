@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/failure_report.h"
@@ -150,6 +151,47 @@ inline void expectTheShippedManualTextShowsEveryListedAddress(const std::string&
   ASSERT_TRUE(text) << textFile;
   for (const auto& [name, address] : manualAddresses(manualPage()))
     EXPECT_NE(text->find("0x" + address + "\r\n"), std::string::npos) << name << " 0x" << address;
+}
+
+// A test whose body is a function, for tests that several programs register
+// with their own arguments.
+class FunctionTest : public ::testing::Test {
+ public:
+  explicit FunctionTest(std::function<void()> body) : body_(std::move(body)) {}
+  void TestBody() override { body_(); }
+
+ private:
+  std::function<void()> body_;
+};
+
+// What one program's address tests cover: its steps, the rows of the manual
+// that another program's steps check, and whether it reads the calls of the
+// checks in the disassembly and the manual's shipped text (its file, or
+// none).
+struct AddressTests {
+  std::vector<FailingStep> steps = {};
+  std::set<std::string> runElsewhere = {};
+  std::function<void()> everyCheckHasACallOfItsOwn = {};
+  std::string shippedManualText = {};
+};
+
+// Registers the suite ReportAddresses for the program; call it once, at
+// start-up.
+inline bool registerReportAddressTests(const AddressTests& tests) {
+  const auto add = [](const char* name, std::function<void()> body) {
+    ::testing::RegisterTest("ReportAddresses", name, nullptr, nullptr, __FILE__, __LINE__,
+                            [body]() -> ::testing::Test* { return new FunctionTest(body); });
+  };
+  add("EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun",
+      [tests] { expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(tests.steps); });
+  if (tests.everyCheckHasACallOfItsOwn) add("EveryCheckInTheDriverHasACallOfItsOwn", tests.everyCheckHasACallOfItsOwn);
+  add("TheManualListsEachAsARealRunOfThisBuildReportsIt",
+      [tests] { expectTheManualListsEachAsARealRunReportsIt(tests.steps, tests.runElsewhere); });
+  add("TheManualsExampleReportIsWhatThisBuildWrites", expectTheManualsExampleReportIsWhatThisBuildWrites);
+  if (!tests.shippedManualText.empty())
+    add("TheShippedManualTextShowsEveryListedAddress",
+        [tests] { expectTheShippedManualTextShowsEveryListedAddress(tests.shippedManualText); });
+  return true;
 }
 
 }  // namespace kelb::test

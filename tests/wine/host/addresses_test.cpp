@@ -10,26 +10,12 @@ namespace {
 
 // Under Wine a file-size limit kills the process by SIGXFSZ instead of
 // failing the write: the write is refused instead.
-const std::vector<FailingStep> STEPS =
-    linuxArrangedSteps([](RunOptions& options) { options.inChild = [] { failWritesOfSize(WHOLE_OUTPUT_BYTES); }; });
-
-TEST(ReportAddresses, EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun) {
-  expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(STEPS);
-}
-
-TEST(ReportAddresses, EveryCheckInTheDriverHasACallOfItsOwn) { expectEveryCheckInTheDriverHasACallOfItsOwn(); }
-
-TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
-  expectTheManualListsEachAsARealRunReportsIt(STEPS);
-}
-
-TEST(ReportAddresses, TheManualsExampleReportIsWhatThisBuildWrites) {
-  expectTheManualsExampleReportIsWhatThisBuildWrites();
-}
-
-TEST(ReportAddresses, TheShippedManualTextShowsEveryListedAddress) {
-  expectTheShippedManualTextShowsEveryListedAddress(KELB_MANUAL_TEXT);
-}
+[[maybe_unused]] const bool REGISTERED = registerReportAddressTests({
+    .steps =
+        linuxArrangedSteps([](RunOptions& options) { options.inChild = [] { failWritesOfSize(WHOLE_OUTPUT_BYTES); }; }),
+    .everyCheckHasACallOfItsOwn = expectEveryCheckInTheDriverHasACallOfItsOwn,
+    .shippedManualText = KELB_MANUAL_TEXT,
+});
 
 }  // namespace
 }  // namespace kelb::test
