@@ -4,7 +4,9 @@
 # WINE needs SERVER_FIXTURE, one of the host program HOST_PROGRAM, which may
 # also run kelb.exe as the unprivileged user, HOST_FIXTURES. Without them
 # ctest may stop a server while the test runs, and Wine ends a program whose
-# server has gone with exit code 0. Fails naming each test that lacks one.
+# server has gone with exit code 0; so a Windows test program also passes
+# only on the pass expression that its own output must match. Fails naming
+# each test that lacks one.
 #
 #   cmake -DCTEST=... -DBUILD_DIR=... -DWINE=... -DHOST_PROGRAM=...
 #         -DSERVER_FIXTURE=... -DHOST_FIXTURES=a,b -P fixtures_rule.cmake
@@ -64,6 +66,12 @@ foreach(i RANGE ${last})
     math(EXPR host "${host} + 1")
   else()
     continue()
+  endif()
+  if(program STREQUAL WINE)
+    test_property(pass "${test}" PASS_REGULAR_EXPRESSION)
+    if(NOT pass)
+      string(APPEND lacking "\n  ${name} passes on its exit code alone")
+    endif()
   endif()
   test_property(held "${test}" FIXTURES_REQUIRED)
   foreach(fixture IN LISTS needed)
