@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "failure/failure_testing.h"
 #include "failure/processor_faults.h"
@@ -46,5 +47,10 @@ struct EntryAbi {
 };
 
 class FaultFilterEntry : public FaultFilter, public ::testing::WithParamInterface<EntryAbi> {};
+
+// "RedZone128Entry8" and so on: the instantiation's test name part.
+inline std::string entryAbiName(const ::testing::TestParamInfo<EntryAbi>& info) {
+  return "RedZone" + std::to_string(info.param.redZone) + "Entry" + std::to_string(info.param.entryOffset);
+}
 
 }  // namespace kelb

@@ -7,7 +7,7 @@
 namespace kelb {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(I386, FaultFilterEntry, ::testing::Values(EntryAbi{0, 4}));
+INSTANTIATE_TEST_SUITE_P(I386, FaultFilterEntry, ::testing::Values(EntryAbi{0, 4}), entryAbiName);
 
 }  // namespace
 }  // namespace kelb

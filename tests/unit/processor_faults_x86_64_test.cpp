@@ -8,7 +8,7 @@
 namespace kelb {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(X86_64, FaultFilterEntry, ::testing::Values(EntryAbi{128, 8}));
+INSTANTIATE_TEST_SUITE_P(X86_64, FaultFilterEntry, ::testing::Values(EntryAbi{128, 8}), entryAbiName);
 
 }  // namespace
 }  // namespace kelb
