@@ -9,21 +9,19 @@
 
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "e2e/file_failures.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
+#include "support/registered_test.h"
 #include "support/temp_dir.h"
 
 namespace kelb::test {
-
-inline const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
 
 // One run that fails at one driver step.
 struct FailingStep {
@@ -153,17 +151,6 @@ inline void expectTheShippedManualTextShowsEveryListedAddress(const std::string&
     EXPECT_NE(text->find("0x" + address + "\r\n"), std::string::npos) << name << " 0x" << address;
 }
 
-// A test whose body is a function, for tests that several programs register
-// with their own arguments.
-class FunctionTest : public ::testing::Test {
- public:
-  explicit FunctionTest(std::function<void()> body) : body_(std::move(body)) {}
-  void TestBody() override { body_(); }
-
- private:
-  std::function<void()> body_;
-};
-
 // What one program's address tests cover: its steps, the rows of the manual
 // that another program's steps check, and whether it reads the calls of the
 // checks in the disassembly and the manual's shipped text (its file, or
@@ -178,10 +165,7 @@ struct AddressTests {
 // Registers the suite ReportAddresses for the program; call it once, at
 // start-up.
 inline bool registerReportAddressTests(const AddressTests& tests) {
-  const auto add = [](const char* name, std::function<void()> body) {
-    ::testing::RegisterTest("ReportAddresses", name, nullptr, nullptr, __FILE__, __LINE__,
-                            [body]() -> ::testing::Test* { return new FunctionTest(body); });
-  };
+  const auto add = [](const char* name, std::function<void()> body) { registerTest("ReportAddresses", name, body); };
   add("EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun",
       [tests] { expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(tests.steps); });
   if (tests.everyCheckHasACallOfItsOwn) add("EveryCheckInTheDriverHasACallOfItsOwn", tests.everyCheckHasACallOfItsOwn);

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "support/failure_report.h"
 #include "support/process_runner.h"
+#include "support/registered_test.h"
 #include "support/temp_dir.h"
 
 namespace kelb::test {
@@ -30,6 +30,9 @@ inline constexpr std::uint32_t SHORT_OUTPUT_BYTES = 6;
 
 // Standard outputs that take no byte of the report.
 inline constexpr StdoutMode UNWRITABLE_OUTPUTS[] = {StdoutMode::Closed, StdoutMode::DevFull, StdoutMode::ReaderGone};
+
+// "Closed" and so on: an instantiation's test name part.
+inline std::string outputName(const ::testing::TestParamInfo<StdoutMode>& info) { return stdoutModeName(info.param); }
 
 class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {
  protected:
@@ -52,8 +55,6 @@ struct Failing {
   std::optional<std::string> input;
   std::string_view line2;
 };
-
-inline void PrintTo(const Failing& failing, std::ostream* out) { *out << failing.name; }
 
 inline const Failing REPORTED_FAILURES[] = {
     {"MissingInput", std::nullopt, "EINOUTERROR : File not found"},
@@ -85,6 +86,16 @@ inline void expectTheSameReportOnAPipeAFileAndATerminal(const Failing& failing) 
   EXPECT_EQ(reports[1], reports[0]) << "to a file";
   if (stdoutModeUnavailable(StdoutMode::Terminal)) return;
   EXPECT_EQ(reports[2], reports[0]) << "to a terminal";
+}
+
+// Registers Failures/ReportOnAnyOutput for the program, one test for each
+// of the failures; call it once, at start-up.
+inline bool registerReportOnAnyOutputTests() {
+  for (const Failing& failing : REPORTED_FAILURES)
+    registerTest(
+        "Failures/ReportOnAnyOutput", std::string("IsTheSameBytesOnAPipeAFileAndATerminal/") + failing.name,
+        [&failing] { expectTheSameReportOnAPipeAFileAndATerminal(failing); }, failing.name);
+  return true;
 }
 
 }  // namespace kelb::test

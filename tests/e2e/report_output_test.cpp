@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
-
 namespace kelb::test {
 namespace {
 
@@ -21,17 +19,9 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "kelb.out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport, ::testing::ValuesIn(UNWRITABLE_OUTPUTS),
-                         [](const auto& info) { return std::string(stdoutModeName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport, ::testing::ValuesIn(UNWRITABLE_OUTPUTS), outputName);
 
-class ReportOnAnyOutput : public ::testing::TestWithParam<Failing> {};
-
-TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
-  expectTheSameReportOnAPipeAFileAndATerminal(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Failures, ReportOnAnyOutput, ::testing::ValuesIn(REPORTED_FAILURES),
-                         [](const auto& info) { return std::string(info.param.name); });
+[[maybe_unused]] const bool REGISTERED = registerReportOnAnyOutputTests();
 
 }  // namespace
 }  // namespace kelb::test

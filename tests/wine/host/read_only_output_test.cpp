@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/file_failures.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -19,10 +20,6 @@ namespace kelb::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
-const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
-const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
 
 // Wine maps the read-only attribute to the file's Unix write bits, which do
 // not stop root: this case runs kelb.exe as an unprivileged user, with a Wine

@@ -3,8 +3,6 @@
 // and a Unix terminal, which Wine shows kelb.exe as a console.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "e2e/report_output_posix.h"
 
 namespace kelb::test {
@@ -15,17 +13,9 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
   expectEndsAtOnceWhenKelbOutCannotBeWritten(dir, options(dir));
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport, ::testing::ValuesIn(UNWRITABLE_OUTPUTS),
-                         [](const auto& info) { return std::string(stdoutModeName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(StandardOutput, UnwritableReport, ::testing::ValuesIn(UNWRITABLE_OUTPUTS), outputName);
 
-class ReportOnAnyOutput : public ::testing::TestWithParam<Failing> {};
-
-TEST_P(ReportOnAnyOutput, IsTheSameBytesOnAPipeAFileAndATerminal) {
-  expectTheSameReportOnAPipeAFileAndATerminal(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Failures, ReportOnAnyOutput, ::testing::ValuesIn(REPORTED_FAILURES),
-                         [](const auto& info) { return std::string(info.param.name); });
+[[maybe_unused]] const bool REGISTERED = registerReportOnAnyOutputTests();
 
 }  // namespace
 }  // namespace kelb::test
