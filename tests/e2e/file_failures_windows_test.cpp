@@ -88,6 +88,16 @@ struct FileFailure {
 
 void PrintTo(const FileFailure& failure, std::ostream* out) { *out << failure.name; }
 
+// kelb.in and an earlier kelb.out, one of them held by another process
+// (HeldFile's `how`).
+auto heldBy(const char* file, const char* how) {
+  return [file, how](const fs::path& dir) -> Prepared {
+    writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+    writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    return std::make_unique<HeldFile>(dir / file, how);
+  };
+}
+
 const FileFailure fileFailures[] = {
     {"InputMissing", [](const fs::path&) { return Prepared{}; }, "EINOUTERROR : File not found", OPEN_INPUT,
      Output::Absent},
@@ -104,43 +114,15 @@ const FileFailure fileFailures[] = {
        return Prepared{};
      },
      ACCESS_DENIED, OPEN_OUTPUT, Output::Directory},
-    {"InputHeldByAnotherProcess",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.in", "read");
-     },
-     ACCESS_DENIED, OPEN_INPUT, Output::Prior},
-    {"OutputHeldByAnotherProcessForReading",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.out", "read");
-     },
-     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
-    {"OutputHeldByAnotherProcessForWriting",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.out", "write");
-     },
-     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    {"InputHeldByAnotherProcess", heldBy("kelb.in", "read"), ACCESS_DENIED, OPEN_INPUT, Output::Prior},
+    {"OutputHeldByAnotherProcessForReading", heldBy("kelb.out", "read"), ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    {"OutputHeldByAnotherProcessForWriting", heldBy("kelb.out", "write"), ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
     // kelb opens its files without sharing: a holder that shares still has
     // the file open, so kelb's open is refused all the same.
-    {"InputHeldByAnotherProcessThatShares",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.in", "read sharing");
-     },
-     ACCESS_DENIED, OPEN_INPUT, Output::Prior},
-    {"OutputHeldByAnotherProcessThatShares",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.out", "write sharing");
-     },
-     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    {"InputHeldByAnotherProcessThatShares", heldBy("kelb.in", "read sharing"), ACCESS_DENIED, OPEN_INPUT,
+     Output::Prior},
+    {"OutputHeldByAnotherProcessThatShares", heldBy("kelb.out", "write sharing"), ACCESS_DENIED, OPEN_OUTPUT,
+     Output::Prior},
 };
 
 class FileFailures : public ::testing::TestWithParam<FileFailure> {};
