@@ -7,7 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,13 +71,37 @@ TEST(TestFileNames, PlantedMisnamedOnesStopTheConfigure) {
   }
 }
 
-// The system and processor macros that compilers predefine, and the one
-// the host tests of kelb.exe define for the Wine that runs it.
-const std::regex SYSTEM_OR_PROCESSOR(
-    R"(\b(_WIN(32|64)|__WIN\w*|__linux\w*|linux|__unix\w*|unix|__APPLE__|__MACH__|__MINGW\w*|__CYGWIN__|)"
-    R"(__x86_64\w*|__amd64\w*|__i[3-7]86\w*|_M_\w+|__aarch64\w*|__arm\w*|__ARM_\w+|__powerpc\w*|__ppc\w*|)"
-    R"(__PPC\w*|_ARCH_PPC\w*|__s390\w*|__riscv\w*|__LP64__|_LP64|__ILP32__|KELB_EXE_LAUNCHER)\b)");
-const std::regex CONDITIONAL(R"(^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b([^/]*))");
+// Whether a name is one of the system or processor macros that compilers
+// predefine, or the one the host tests of kelb.exe define for the Wine that
+// runs it.
+bool namesSystemOrProcessor(const std::string& name) {
+  static const std::set<std::string> names = {"_WIN32",           "_WIN64",     "linux",    "unix",  "__APPLE__",
+                                              "__MACH__",         "__CYGWIN__", "__LP64__", "_LP64", "__ILP32__",
+                                              "KELB_EXE_LAUNCHER"};
+  static const char* const prefixes[] = {"__WIN",   "__linux",   "__unix",    "__MINGW", "__x86_64",
+                                         "__amd64", "__i386",    "__i486",    "__i586",  "__i686",
+                                         "_M_",     "__aarch64", "__arm",     "__ARM_",  "__powerpc",
+                                         "__ppc",   "__PPC",     "_ARCH_PPC", "__s390",  "__riscv"};
+  if (names.count(name) != 0) return true;
+  for (const char* prefix : prefixes)
+    if (name.starts_with(prefix)) return true;
+  return false;
+}
+
+// The condition of a line that is an #if, #ifdef, #ifndef or #elif (and
+// the like), up to a comment; nothing for any other line.
+std::optional<std::string> conditionOf(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t end = at;
+  while (end < line.size() && isWordByte(line[end])) ++end;
+  const std::string directive = line.substr(at, end - at);
+  if (directive != "if" && directive != "ifdef" && directive != "ifndef" && !directive.starts_with("elif"))
+    return std::nullopt;
+  return line.substr(end, line.find('/', end) - end);
+}
 
 // "file:line" of every conditional on the system or processor in a test
 // source below root/tests. tests/support is left out: its _posix and
@@ -88,10 +113,21 @@ std::vector<std::string> systemConditions(const std::filesystem::path& root) {
     if (file.starts_with("tests/support/")) continue;
     const std::vector<std::string> lines = fileLines(root / file);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::smatch conditional;
-      if (std::regex_search(lines[i], conditional, CONDITIONAL) &&
-          std::regex_search(conditional[2].str(), SYSTEM_OR_PROCESSOR))
-        found.push_back(file + ":" + std::to_string(i + 1));
+      const std::optional<std::string> condition = conditionOf(lines[i]);
+      if (!condition) continue;
+      for (std::size_t at = 0; at < condition->size();) {
+        std::size_t end = at;
+        while (end < condition->size() && isWordByte((*condition)[end])) ++end;
+        if (end == at) {
+          ++at;
+          continue;
+        }
+        if (namesSystemOrProcessor(condition->substr(at, end - at))) {
+          found.push_back(file + ":" + std::to_string(i + 1));
+          break;
+        }
+        at = end;
+      }
     }
   }
   return found;
