@@ -8,7 +8,7 @@ namespace kelb::test {
 namespace {
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
-  GTEST_SKIP() << "no write of kelb.out can be refused on demand on Windows; the host tests refuse it under Wine";
+  GTEST_SKIP() << "needs a write of kelb.out to fail on purpose, which no program can arrange on Windows";
 }
 
 }  // namespace
