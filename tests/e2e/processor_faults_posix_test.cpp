@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/emulation.h"
 #include "support/failure_report.h"
 #include "support/fault_probe.h"
 #include "support/hidden_proc.h"
@@ -132,11 +133,15 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   expectConvertedFaultReport(run, fault, at, inProbeFunction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
-                         ::testing::ValuesIn(convertedFaults({
-                             // The trap flag must not follow the thread into the report.
-                             {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
-                         })),
+// What only this processor raises: on x86-64 a trap flag, which must not
+// follow the thread into the report. A program cannot step itself on arm64.
+const std::vector<ConvertedFault> PROCESSOR_FAULTS = {
+#if defined(__x86_64__)
+    {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(PROCESSOR_FAULTS)),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // How /proc looks to the probe: as usual, hidden under an empty file system,
@@ -189,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StackOverflowCase{StdoutMode::Pipe, "PipeNoDescriptorFree", 257, ProcAccess::NoDescriptorFree}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#if !defined(__aarch64__)
+// arm64 raises no floating-point fault: its traps stay off.
 class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInterface<FloatingPointCase> {};
 
 // The probe loads a control word of its own before the fault, so that the
@@ -201,6 +208,7 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
 
 INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
+#endif
 
 void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
   EXPECT_FALSE(run.timedOut);
@@ -211,14 +219,25 @@ void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
 }
 
 TEST_F(FaultTest, AFaultOnAnotherThreadIsDeclined) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
   TempDir dir;
   expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"second-thread"})), SIGSEGV);
 }
+
+#if defined(__aarch64__)
+// arm64's trap, a breakpoint (BRK), has no row in the table, as on x86.
+TEST_F(FaultTest, ABreakpointIsDeclined) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
+  TempDir dir;
+  expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"breakpoint"})), SIGTRAP);
+}
+#endif
 
 class SignalFromAnotherProcessTest : public FaultTest, public ::testing::WithParamInterface<int> {};
 
 // A fault signal that another process sends is no fault of the program's.
 TEST_P(SignalFromAnotherProcessTest, IsDeclined) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
   const int signal = GetParam();
   TempDir dir;
   RunOptions options = probeOptions(dir, {"wait-for-signal"});
@@ -259,10 +278,19 @@ std::optional<std::string> valueAfter(const std::string& text, const std::string
   return text.substr(start, text.find('\n', start) - start);
 }
 
+// Where a call's first argument is: the cost tables' address, for applyItems.
+#if defined(__aarch64__)
+constexpr const char* FIRST_ARGUMENT_REGISTER = "$x0";
+#else
+constexpr const char* FIRST_ARGUMENT_REGISTER = "$rdi";
+#endif
+
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
 // cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
+  KELB_SKIP_UNDER_QEMU_USER("the debugger cannot run a program of another processor; "
+                            "ProcessorFault.ABadPointerInTheItemPassEndsWithTheAccessViolationReport plants one");
   const auto gdb = findOnPath("gdb");
   if (!gdb) GTEST_SKIP() << "gdb is not installed";
   // Its entry, from the symbol table: a build without full debug
@@ -284,7 +312,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
                   "-ex", breakpoint.str(),
                   "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
                   "-ex", "delete",
-                  "-ex", "set $rdi = 0",
+                  "-ex", std::string("set ") + FIRST_ARGUMENT_REGISTER + " = 0",
                   "-ex", "continue",
                   "-ex", "printf \"fault-pc=%lx\\n\", $pc",
                   "-ex", "continue",

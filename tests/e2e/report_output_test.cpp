@@ -7,6 +7,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include "support/emulation.h"
 #include "support/failing_write.h"
 #endif
 #include "support/failure_report.h"
@@ -53,6 +54,7 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
 #ifdef _WIN32
   GTEST_SKIP() << "no write of kelb.out can be refused on demand on Windows; the host tests refuse it under Wine";
 #else
+  KELB_SKIP_UNDER_QEMU_USER("qemu gives the program no seccomp filter, which refuses the write here");
   TempDir dir;
   writeFile(dir / "kelb.in", SHORT_INPUT);
   RunOptions options;

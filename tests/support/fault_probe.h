@@ -26,14 +26,17 @@ struct ConvertedFault {
 
 inline void PrintTo(const ConvertedFault& fault, std::ostream* out) { *out << fault.mode; }
 
-// The faults both builds convert, each with the kind line its report gives,
+// The faults every build converts, each with the kind line its report gives,
 // followed by the given ones of one build.
 inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> onlyHere = {}) {
   std::vector<ConvertedFault> faults{
       {"read-bad-pointer", "EACCESSVIOLATION : Access violation", "readThroughBadPointer"},
       {"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
+#if !defined(__aarch64__)
+      // arm64 has no x87 unit, and its integer division by zero gives 0.
       {"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
       {"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
+#endif
       {"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
       {"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executePrivilegedInstruction"},
   };

@@ -14,10 +14,16 @@ using namespace platform;
 
 // How a function's entry sees the stack on each processor: on x86-64 the
 // 128-byte red zone below the stack pointer stays untouched and the stack
-// pointer is 8 below a 16-byte boundary; i386 has no red zone, and 4 below.
+// pointer is 8 below a 16-byte boundary; i386 has no red zone, and 4 below;
+// arm64 has no red zone either, and a call leaves the stack pointer on its
+// 16-byte boundary, the return address in the link register (which the
+// backend sets: signal_context_aarch64_test.cpp).
 #if defined(__x86_64__)
 constexpr std::uintptr_t RED_ZONE = 128;
 constexpr std::uintptr_t ENTRY_OFFSET = 8;
+#elif defined(__aarch64__)
+constexpr std::uintptr_t RED_ZONE = 0;
+constexpr std::uintptr_t ENTRY_OFFSET = 0;
 #else
 constexpr std::uintptr_t RED_ZONE = 0;
 constexpr std::uintptr_t ENTRY_OFFSET = 4;
@@ -109,6 +115,7 @@ TEST_F(FaultFilter, ResumesAsACallFromTheFaultingInstruction) {
   EXPECT_EQ(context.stackPointer, ((faultingSp - RED_ZONE) & ~std::uintptr_t{15}) - ENTRY_OFFSET);
   EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
   EXPECT_EQ(context.framePointer, top - 256);
+  if (ENTRY_OFFSET == 0) return;  // the return address is in no stack slot
   std::uintptr_t returnAddress;
   std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
@@ -118,7 +125,8 @@ TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {
   ASSERT_EQ(filter(windows_exception::STACK_OVERFLOW), filter_result::CONTINUE_EXECUTION);
   const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
   EXPECT_GT(context.stackPointer, low + EMERGENCY_STACK_SIZE / 2);
-  EXPECT_LT(context.stackPointer, low + EMERGENCY_STACK_SIZE);
+  // Room for the return address below the top, where a call pushes one.
+  EXPECT_LE(context.stackPointer, low + EMERGENCY_STACK_SIZE - ENTRY_OFFSET);
   EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
   EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);

@@ -15,10 +15,12 @@ bool forceItemPassTarget(std::string_view name) {
   return false;
 }
 
+#if !defined(__aarch64__)
 ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement) {
   const ProcessorInstructions previous = processor_features_state::instructions;
   processor_features_state::instructions = replacement;
   return previous;
 }
+#endif
 
 }  // namespace kelb
