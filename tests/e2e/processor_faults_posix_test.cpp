@@ -289,8 +289,9 @@ constexpr const char* FIRST_ARGUMENT_REGISTER = "$rdi";
 // cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
-  KELB_SKIP_UNDER_QEMU_USER("the debugger cannot run a program of another processor; "
-                            "ProcessorFault.ABadPointerInTheItemPassEndsWithTheAccessViolationReport plants one");
+  KELB_SKIP_UNDER_QEMU_USER(
+      "the debugger cannot run a program of another processor; "
+      "ProcessorFault.ABadPointerInTheItemPassEndsWithTheAccessViolationReport plants one");
   const auto gdb = findOnPath("gdb");
   if (!gdb) GTEST_SKIP() << "gdb is not installed";
   // Its entry, from the symbol table: a build without full debug

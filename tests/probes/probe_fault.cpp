@@ -76,12 +76,9 @@ extern "C" {
 namespace {
 
 constexpr probe::FaultMode sharedFaults[] = {
-    {"read-bad-pointer", readThroughBadPointer},
-    {"write-bad-pointer", writeThroughBadPointer},
-    {"item-pass-bad-pointer", passItemsThroughBadPointer},
-    {"stack-overflow", recurse},
-    {"illegal-instruction", executeIllegalInstruction},
-    {"privileged-instruction", executePrivilegedInstruction},
+    {"read-bad-pointer", readThroughBadPointer},           {"write-bad-pointer", writeThroughBadPointer},
+    {"item-pass-bad-pointer", passItemsThroughBadPointer}, {"stack-overflow", recurse},
+    {"illegal-instruction", executeIllegalInstruction},    {"privileged-instruction", executePrivilegedInstruction},
 };
 
 }  // namespace

@@ -32,14 +32,14 @@ inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> o
   std::vector<ConvertedFault> faults{
       {"read-bad-pointer", "EACCESSVIOLATION : Access violation", "readThroughBadPointer"},
       {"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
-#if !defined(__aarch64__)
-      // arm64 has no x87 unit, and its integer division by zero gives 0.
-      {"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
-      {"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
-#endif
       {"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
       {"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executePrivilegedInstruction"},
   };
+#if !defined(__aarch64__)
+  // arm64 has no x87 unit, and its integer division by zero gives 0.
+  faults.push_back({"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"});
+  faults.push_back({"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"});
+#endif
   faults.insert(faults.end(), onlyHere.begin(), onlyHere.end());
   return faults;
 }

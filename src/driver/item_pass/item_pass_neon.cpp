@@ -69,8 +69,8 @@ inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestT
 // lanes set in keepCost; bestTable takes nothing from item j in the lanes set
 // in keepFirst, nor from item j + 1 in those set in keepSecond.
 inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                 uint16x8_t firstHere, uint16x8_t firstLower, uint16x8_t keepCost,
-                                 uint16x8_t keepFirst, uint16x8_t keepSecond, uint16x8_t one, uint16x8_t second) {
+                                 uint16x8_t firstHere, uint16x8_t firstLower, uint16x8_t keepCost, uint16x8_t keepFirst,
+                                 uint16x8_t keepSecond, uint16x8_t one, uint16x8_t second) {
   const uint16x8_t cost = narrowCost(firstHere, firstLower, one, second);
   vst1q_u16(costTable + p, narrowBlend(cost, firstHere, keepCost));
   const uint16x8_t afterFirst = vminq_u16(vld1q_u16(bestTable + p), vorrq_u16(firstHere, keepFirst));
