@@ -96,7 +96,7 @@ const FailingStep failingSteps[] = {
 };
 
 // Whether the step can be arranged here: qemu-user has no seccomp filter.
-bool arrangedHere(const FailingStep& step) {
+bool arrangedHere([[maybe_unused]] const FailingStep& step) {
 #ifdef _WIN32
   return true;
 #else
