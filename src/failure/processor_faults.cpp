@@ -62,9 +62,11 @@ void resetFloatingPoint() {
   // FPCR 0: round to nearest, no trap enabled, no flush to zero; FPSR 0: no
   // exception flag raised.
   __asm__ volatile("msr fpcr, xzr\n\tmsr fpsr, xzr");
-#else
+#elif defined(__x86_64__) || defined(__i386__)
   const std::uint16_t controlWord = START_FPU_CONTROL_WORD;
   __asm__ volatile("fninit\n\tfldcw %0" : : "m"(controlWord));
+#else
+#error "no floating-point reset for this processor"
 #endif
 }
 

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StackOverflowCase{StdoutMode::Pipe, "PipeNoDescriptorFree", 257, ProcAccess::NoDescriptorFree}),
     [](const auto& info) { return std::string(info.param.name); });
 
-#if !defined(__aarch64__)
+#if defined(__x86_64__) || defined(__i386__)
 // arm64 raises no floating-point fault: its traps stay off.
 class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInterface<FloatingPointCase> {};
 

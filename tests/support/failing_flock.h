@@ -20,7 +20,7 @@ namespace kelb::test {
 // its number there).
 #if defined(__aarch64__)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_AARCH64;
-#else
+#elif defined(__x86_64__)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_X86_64;
 #endif
 

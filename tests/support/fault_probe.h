@@ -35,7 +35,7 @@ inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> o
       {"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
       {"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executePrivilegedInstruction"},
   };
-#if !defined(__aarch64__)
+#if defined(__x86_64__) || defined(__i386__)
   // arm64 has no x87 unit, and its integer division by zero gives 0.
   faults.push_back({"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"});
   faults.push_back({"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"});

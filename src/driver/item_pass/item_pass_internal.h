@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "driver/item_pass/item_pass_targets.h"
-#if !defined(__aarch64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
 #endif
 
@@ -25,7 +25,7 @@ extern const std::span<const std::string_view> builtInTargetNames;
 
 }  // namespace item_pass_targets_state
 
-#if !defined(__aarch64__)
+#if defined(__x86_64__) || defined(__i386__)
 // processor_features.cpp (x86): the instructions readProcessorReport executes.
 namespace processor_features_state {
 extern ProcessorInstructions instructions;

@@ -7,7 +7,7 @@
 #include "driver/item_pass/item_pass_kernels.h"
 #if defined(__aarch64__)
 #include "driver/item_pass/processor_features_aarch64.h"
-#else
+#elif defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
 #endif
 
@@ -27,7 +27,7 @@ bool hasNeon() { return asimdUsable(readHardwareCapabilities()); }
 constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"neon", applyItemNeon, applyItemPairNeon, applyItemNarrowNeon, applyItemPairNarrowNeon}, hasNeon},
 };
-#else
+#elif defined(__x86_64__) || defined(__i386__)
 bool hasAvx2() {
   __builtin_cpu_init();
   // Also false when the operating system does not save the AVX registers.
@@ -44,6 +44,8 @@ constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
+#else
+#error "no item-pass targets for this processor"
 #endif
 
 // Their names, for the tests that run every target built in.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "driver/item_pass/item_pass_targets.h"
-#if !defined(__aarch64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
 #endif
 
@@ -21,7 +21,7 @@ std::span<const std::string_view> itemPassTargetNames();
 // there is none so named.
 bool forceItemPassTarget(std::string_view name);
 
-#if !defined(__aarch64__)
+#if defined(__x86_64__) || defined(__i386__)
 // Makes readProcessorReport execute these in place of CPUID and XGETBV from
 // now on, for tests that give answers of their own; returns the ones it
 // executed before, to be put back (x86).
