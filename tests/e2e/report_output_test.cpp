@@ -29,7 +29,8 @@ class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {
   void SetUp() override {
 #ifdef _WIN32
     // Wine reaches Linux's /dev/full; Windows has no device that is always full.
-    if (GetParam() == StdoutMode::DevFull && !underWine()) GTEST_SKIP() << "Windows has no device that is always full";
+    if (GetParam() == StdoutMode::DevFull && !underWine())
+      GTEST_SKIP() << "needs a device that is always full, which Windows does not have";
 #endif
   }
 };
@@ -52,7 +53,7 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
 #ifdef _WIN32
-  GTEST_SKIP() << "no write of kelb.out can be refused on demand on Windows; the host tests refuse it under Wine";
+  GTEST_SKIP() << "needs a write of kelb.out to fail on purpose, which no program can arrange on Windows";
 #else
   KELB_SKIP_UNDER_QEMU_USER("qemu gives the program no seccomp filter, which refuses the write here");
   TempDir dir;
