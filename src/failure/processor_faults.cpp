@@ -66,7 +66,7 @@ void resetFloatingPoint() {
   const std::uint16_t controlWord = START_FPU_CONTROL_WORD;
   __asm__ volatile("fninit\n\tfldcw %0" : : "m"(controlWord));
 #else
-#error "no floating-point reset for this processor"
+  static_assert(false, "no floating-point reset for this processor");
 #endif
 }
 

@@ -45,7 +45,7 @@ constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
 #else
-#error "no item-pass targets for this processor"
+static_assert(false, "no item-pass targets for this processor");
 #endif
 
 // Their names, for the tests that run every target built in.
