@@ -134,15 +134,7 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   expectConvertedFaultReport(run, fault, at, inProbeFunction);
 }
 
-// What only this processor raises: on x86-64 a trap flag, which must not
-// follow the thread into the report. A program cannot step itself on arm64.
-const std::vector<ConvertedFault> PROCESSOR_FAULTS = {
-#if defined(__x86_64__)
-    {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
-#endif
-};
-
-INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(PROCESSOR_FAULTS)),
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(LINUX_PROCESSOR_FAULTS)),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // How /proc looks to the probe: as usual, hidden under an empty file system,
@@ -195,8 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StackOverflowCase{StdoutMode::Pipe, "PipeNoDescriptorFree", 257, ProcAccess::NoDescriptorFree}),
     [](const auto& info) { return std::string(info.param.name); });
 
-#if defined(__x86_64__) || defined(__i386__)
-// arm64 raises no floating-point fault: its traps stay off.
 class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInterface<FloatingPointCase> {};
 
 // The probe loads a control word of its own before the fault, so that the
@@ -207,9 +197,9 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
   expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),
+INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(LINUX_FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
-#endif
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FloatingPointResetTest);  // none on arm64
 
 void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
   EXPECT_FALSE(run.timedOut);
@@ -225,14 +215,17 @@ TEST_F(FaultTest, AFaultOnAnotherThreadIsDeclined) {
   expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"second-thread"})), SIGSEGV);
 }
 
-#if defined(__aarch64__)
-// arm64's trap, a breakpoint (BRK), has no row in the table, as on x86.
-TEST_F(FaultTest, ABreakpointIsDeclined) {
+class DeclinedFaultTest : public FaultTest, public ::testing::WithParamInterface<DeclinedFault> {};
+
+TEST_P(DeclinedFaultTest, EndsByItsSignalWithNothingWritten) {
   KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
   TempDir dir;
-  expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"breakpoint"})), SIGTRAP);
+  expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {GetParam().mode})), GetParam().signal);
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeclinedFaultTest, ::testing::ValuesIn(LINUX_DECLINED_FAULTS),
+                         [](const auto& info) { return modeTestName(info.param.mode); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DeclinedFaultTest);  // none on x86-64
 
 class SignalFromAnotherProcessTest : public FaultTest, public ::testing::WithParamInterface<int> {};
 
@@ -261,13 +254,6 @@ TEST_P(SignalFromAnotherProcessTest, IsDeclined) {
 INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
                          ::testing::Values(SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-// Where a call's first argument is: the cost tables' address, for applyItems.
-#if defined(__aarch64__)
-constexpr const char* FIRST_ARGUMENT_REGISTER = "$x0";
-#else
-constexpr const char* FIRST_ARGUMENT_REGISTER = "$rdi";
-#endif
 
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
 // cost tables and lets the access violation that follows reach kelb's own
