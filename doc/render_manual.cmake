@@ -1,21 +1,29 @@
 # Writes the manual page of one build from the shared source: the blocks of
 # the other system left out, and the code addresses that line 1 of a report
 # can name filled in from the very binary that the page ships with.
-#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROJECT_VERSION=...
+#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|i386
+#         -DPROCESSOR_NAME=x86-64|arm64|i386 -DPROJECT_VERSION=...
 #         -DBINARY=... -DOBJDUMP=... -DADDR2LINE=... -DSYMBOL_PREFIX=...
 #         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
 # The page depends on the source, the binary and where defects go only.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/fill_placeholders.cmake)
-foreach(variable SOURCE SYSTEM PROJECT_VERSION BINARY OBJDUMP ADDR2LINE PAGE)
+foreach(variable SOURCE SYSTEM PROCESSOR PROCESSOR_NAME PROJECT_VERSION BINARY OBJDUMP ADDR2LINE PAGE)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
 
-# --- one system's text ------------------------------------------------------
-# A block runs from a line '.\" {linux}' or '.\" {windows}' to a line
-# '.\" {end}'; the marker lines go in every case.
+# --- one system's and one processor's text -----------------------------------
+# A block runs from a line '.\" {<name>}' to a line '.\" {end}', and is kept
+# when it names the build's system (linux, windows), its processor (x86_64,
+# aarch64, i386) or x86 for either x86 processor; the marker lines go in
+# every case.
+set(block_names linux windows x86 x86_64 i386 aarch64)
+set(kept_blocks ${SYSTEM} ${PROCESSOR})
+if(PROCESSOR MATCHES "^(x86_64|i386)$")
+  list(APPEND kept_blocks x86)
+endif()
 file(READ "${SOURCE}" rest)
 set(marker_start ".\\\" {")
 set(block_end ".\\\" {end}\n")
@@ -29,8 +37,11 @@ while(TRUE)
   string(SUBSTRING "${rest}" 0 ${at} before)
   string(APPEND page "${before}")
   string(SUBSTRING "${rest}" ${at} -1 rest)
-  if(rest MATCHES "^\\.\\\\\" {(linux|windows)}\n")
+  if(rest MATCHES "^\\.\\\\\" {([a-z0-9_]+)}\n" AND NOT CMAKE_MATCH_1 STREQUAL "end")
     set(block_system ${CMAKE_MATCH_1})
+    if(NOT block_system IN_LIST block_names)
+      message(FATAL_ERROR "${SOURCE}: a block for ${block_system}, which is none of ${block_names}")
+    endif()
   else()
     string(SUBSTRING "${rest}" 0 40 context)
     message(FATAL_ERROR "${SOURCE}: a marker that opens no block: ${context}")
@@ -42,7 +53,7 @@ while(TRUE)
     message(FATAL_ERROR "${SOURCE}: the ${block_system} block has no end")
   endif()
   string(SUBSTRING "${rest}" 0 ${end} block)
-  if(block_system STREQUAL SYSTEM)
+  if(block_system IN_LIST kept_blocks)
     string(APPEND page "${block}")
   endif()
   string(LENGTH "${block_end}" end_length)
@@ -92,9 +103,10 @@ function(call_returns variable function callees)
     if(ARGC GREATER 3 AND instruction MATCHES "^${ARGV3}")
       break()
     endif()
-    if(instruction MATCHES "^call" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})>$")
+    # A call is x86's call, or arm64's bl (direct) and blr (through a register).
+    if(instruction MATCHES "^(call|bl[ \t])" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})>$")
       set(pending ${CMAKE_MATCH_1})
-    elseif(instruction MATCHES "^call" AND callees STREQUAL "")
+    elseif(instruction MATCHES "^(call|blr[ \t])" AND callees STREQUAL "")
       set(pending indirect)
     endif()
   endforeach()
@@ -170,8 +182,8 @@ add_rows("${check_io_sites}" "${check_io_checks}")
 add_rows("${range_error_sites}" "${range_error_checks}")
 
 # The driver's return address into the entry routine: line 4 of each report.
-# The routine ends at the ud2 after its call.
-call_returns(entry_calls enterWithNullFrameLink "" ud2)
+# The routine ends at the ud2 (on arm64 the udf) after its call.
+call_returns(entry_calls enterWithNullFrameLink "" "(ud2|udf)")
 list(LENGTH entry_calls entry_call_count)
 if(NOT entry_call_count EQUAL 1)
   message(FATAL_ERROR "enterWithNullFrameLink in ${BINARY} makes ${entry_call_count} calls, not 1")

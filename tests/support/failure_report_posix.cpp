@@ -60,13 +60,15 @@ std::vector<std::uint64_t> callReturnAddresses(const std::string& function, cons
   std::vector<std::uint64_t> found;
   bool callPending = false;
   for (std::string line; std::getline(lines, line);) {
-    // Instruction lines read "  4012c2:\tcall   401660 <name>".
+    // Instruction lines read "  4012c2:\tcall   401660 <name>" (x86) or
+    // "  400c48:\tbl\t403260 <name>" (arm64).
     const std::size_t colon = line.find(":\t");
     if (colon == std::string::npos) continue;
     const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
     if (callPending) found.push_back(address);
-    callPending =
-        line.find("call") != std::string::npos && line.find("<" + linkerName(callee) + ">") != std::string::npos;
+    const std::string mnemonic = line.substr(colon + 2, line.find_first_of(" \t", colon + 2) - colon - 2);
+    callPending = (mnemonic.starts_with("call") || mnemonic == "bl") &&
+                  line.find("<" + linkerName(callee) + ">") != std::string::npos;
   }
   return found;
 }
