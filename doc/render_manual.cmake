@@ -68,6 +68,11 @@ function(report_form variable hex)
   set(${variable} "${zeros}${hex}" PARENT_SCOPE)
 endfunction()
 
+# A call as each processor's disassembly writes it (x86, ppc64le, s390x,
+# riscv64); a call on ppc64le may name the callee's local entry, a few bytes
+# into it.
+set(call_instruction "^(call[a-z]*|bl|brasl|basr|jal|jalr)[ \t]")
+
 # The return address of each call of the callees in the function, which is
 # what a report prints for a check there: "callee address" pairs.
 function(call_returns variable function callees)
@@ -85,9 +90,9 @@ function(call_returns variable function callees)
       list(APPEND found "${pending} ${address}")
     endif()
     set(pending "")
-    if(instruction MATCHES "^call" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})>$")
+    if(instruction MATCHES "${call_instruction}" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})(\\+0x[0-9a-f]+)?>$")
       set(pending ${CMAKE_MATCH_1})
-    elseif(instruction MATCHES "^call" AND callees STREQUAL "")
+    elseif(instruction MATCHES "${call_instruction}" AND callees STREQUAL "")
       set(pending indirect)
     endif()
   endforeach()

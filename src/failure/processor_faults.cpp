@@ -57,10 +57,13 @@ const FaultRow* findFault(DWORD exceptionCode) {
 
 }  // namespace
 
+// The other processors' reset is in their fault_context file.
+#if defined(__x86_64__) || defined(__i386__)
 void resetFloatingPoint() {
   const std::uint16_t controlWord = START_FPU_CONTROL_WORD;
   __asm__ volatile("fninit\n\tfldcw %0" : : "m"(controlWord));
 }
+#endif
 
 LONG processFaultFilter(ExceptionPointers* exceptionInfo) {
   ExceptionRecord& record = *exceptionInfo->exceptionRecord;

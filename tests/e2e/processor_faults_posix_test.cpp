@@ -196,7 +196,7 @@ class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInte
 TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset) {
   TempDir dir;
   const RunResult run = runProgram(probeOptions(dir, {GetParam().mode, "record-fpu"}));
-  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
+  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),

@@ -7,11 +7,11 @@
 // standard descriptors before the process entry, so that /proc cannot be read
 // there.
 //
-// record-fpu writes fpu.txt: the x87 control word the routine was entered
-// with, and the control and status words at the moment the run-time error is
-// raised. Before the fault it loads a control word of its own (rounding
-// toward zero), so that the words at the error show whether the fault path
-// reinitialised the unit.
+// record-fpu writes fpu.txt: the floating-point control word the routine was
+// entered with, and the control and status words at the moment the run-time
+// error is raised. Before the fault it loads a control word of its own
+// (rounding toward zero), so that the words at the error show whether the
+// fault path reset the unit.
 #include "probes/probe_fault.h"
 
 #include <cstdint>
@@ -31,25 +31,13 @@ char** arguments = nullptr;
 
 volatile int sink = 0;
 
-constexpr std::uint16_t PROBE_CONTROL_WORD = 0x1F32;
-std::uint16_t entryControlWord = 0;
+std::uint32_t entryControlWord = 0;
 kelb::RunErrorHook convertRunError = nullptr;
-
-std::uint16_t controlWord() {
-  std::uint16_t word;
-  __asm__ volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-
-std::uint16_t statusWord() {
-  std::uint16_t word;
-  __asm__ volatile("fnstsw %0" : "=m"(word));
-  return word;
-}
 
 void recordFpuThenConvert(std::uint16_t code, kelb::CodeAddress address, const kelb::Frame* frame) {
   char text[64];
-  std::snprintf(text, sizeof text, "entry %04X\nerror %04X %04X\n", entryControlWord, controlWord(), statusWord());
+  std::snprintf(text, sizeof text, "entry %04X\nerror %04X %04X\n", entryControlWord, probe::floatingPointControl(),
+                probe::floatingPointStatus());
   probe::writeWholeFile("fpu.txt", text);
   convertRunError(code, address, frame);
 }
@@ -59,6 +47,36 @@ bool argumentIs(int index, const char* text) {
 }
 
 }  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+// The x87 unit's words, the same on both x86 processors; the others' are in
+// their probe_fault_<cpu>.cpp.
+namespace probe {
+
+std::uint32_t floatingPointControl() {
+  std::uint16_t word;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+std::uint32_t floatingPointStatus() {
+  std::uint16_t word;
+  __asm__ volatile("fnstsw %0" : "=m"(word));
+  return word;
+}
+
+void loadProbeFloatingPointControl() {
+  const std::uint16_t word = 0x1F32;
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
+
+}  // namespace probe
+
+extern "C" {
+void divideIntegerByZero();
+void divideX87ByZero();
+}
+#endif
 
 // Named in C, so that the tests find them in the symbol table.
 extern "C" {
@@ -81,23 +99,24 @@ namespace {
 constexpr probe::FaultMode sharedFaults[] = {
     {"read-bad-pointer", readThroughBadPointer},
     {"write-bad-pointer", writeThroughBadPointer},
-    {"integer-divide", divideIntegerByZero},
-    {"x87-divide", divideX87ByZero},
     {"stack-overflow", recurse},
     {"illegal-instruction", executeIllegalInstruction},
+#if defined(__x86_64__) || defined(__i386__)
+    {"integer-divide", divideIntegerByZero},
+    {"x87-divide", divideX87ByZero},
+#endif
     {"privileged-instruction", executePrivilegedInstruction},
 };
 
 }  // namespace
 
 extern "C" [[gnu::noinline]] void probeRoutine() {
-  entryControlWord = controlWord();
+  entryControlWord = probe::floatingPointControl();
   kelb::runStartup();
   if (argumentIs(2, "record-fpu")) {
     convertRunError = kelb::runErrorHook();
     kelb::setRunErrorHook(recordFpuThenConvert);
-    const std::uint16_t word = PROBE_CONTROL_WORD;
-    __asm__ volatile("fldcw %0" : : "m"(word));
+    probe::loadProbeFloatingPointControl();
   }
   // A fault between a failing channel operation and its check.
   if (argumentIs(2, "pending-io")) kelb::setIoResult(kelb::run_error::INVALID_INPUT);

@@ -4,6 +4,7 @@
 // (probe_fault_<system>.cpp).
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 namespace probe {
@@ -18,6 +19,13 @@ std::span<const FaultMode> cpuFaults();
 // The faults that go through the operating system (a second thread, a signal).
 std::span<const FaultMode> systemFaults();
 
+// The processor's floating-point control and status words, as record-fpu
+// writes them, and the load of the probe's own control word: rounding toward
+// zero, else as at the process entry.
+std::uint32_t floatingPointControl();
+std::uint32_t floatingPointStatus();
+void loadProbeFloatingPointControl();
+
 // Before the process entry; false ends the probe with 127.
 bool prepareProcess(int argc, char** argv);
 void writeWholeFile(const char* name, const char* text);
@@ -30,8 +38,6 @@ void writeWholeFile(const char* name, const char* text);
 extern "C" {
 void readThroughBadPointer();
 void writeThroughBadPointer();
-void divideIntegerByZero();
-void divideX87ByZero();
 void executeIllegalInstruction();
 void executePrivilegedInstruction();
 }

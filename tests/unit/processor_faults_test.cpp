@@ -14,14 +14,42 @@ using namespace platform;
 
 // How a function's entry sees the stack on each processor: on x86-64 the
 // 128-byte red zone below the stack pointer stays untouched and the stack
-// pointer is 8 below a 16-byte boundary; i386 has no red zone, and 4 below.
+// pointer is 8 below a 16-byte boundary, the return address at it; i386 has
+// no red zone, and 4 below. The others take the return address in a
+// register: ppc64le leaves a 288-byte protected zone and a 32-byte frame for
+// the callee, s390x a 160-byte register save area, riscv64 only the 16-byte
+// alignment.
 #if defined(__x86_64__)
 constexpr std::uintptr_t RED_ZONE = 128;
 constexpr std::uintptr_t ENTRY_OFFSET = 8;
-#else
+#elif defined(__i386__)
 constexpr std::uintptr_t RED_ZONE = 0;
 constexpr std::uintptr_t ENTRY_OFFSET = 4;
+#elif defined(__powerpc64__)
+constexpr std::uintptr_t RED_ZONE = 288;
+constexpr std::uintptr_t ENTRY_OFFSET = 32;
+#elif defined(__s390x__)
+constexpr std::uintptr_t RED_ZONE = 0;
+constexpr std::uintptr_t ENTRY_OFFSET = 160;
+#else
+constexpr std::uintptr_t RED_ZONE = 0;
+constexpr std::uintptr_t ENTRY_OFFSET = 0;
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool RETURN_ADDRESS_ON_STACK = true;
+#else
+constexpr bool RETURN_ADDRESS_ON_STACK = false;
+#endif
+
+std::uintptr_t returnAddressAtEntry(const Context& context) {
+  std::uintptr_t returnAddress = 0;
+  if constexpr (RETURN_ADDRESS_ON_STACK) {
+    std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
+  } else {
+    returnAddress = context.linkRegister;
+  }
+  return returnAddress;
+}
 
 // A fault as the platform layer hands it over: a context on a stack of the
 // test's own, with a frame pointer that points into it.
@@ -32,8 +60,11 @@ class FaultFilter : public ::testing::Test {
   LONG filter(DWORD code, bool onRecordedStack = true, bool withFrame = true) {
     record = {code, faultingInstruction};
     const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
-    context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4, withFrame ? top - 256 : 0,
-               onRecordedStack};
+    context = {};
+    context.instructionPointer = reinterpret_cast<std::uintptr_t>(faultingInstruction);
+    context.stackPointer = top - 1024 - 4;
+    context.framePointer = withFrame ? top - 256 : 0;
+    context.onRecordedStack = onRecordedStack;
     ExceptionPointers pointers{&record, &context};
     return processFaultFilter(&pointers);
   }
@@ -109,9 +140,7 @@ TEST_F(FaultFilter, ResumesAsACallFromTheFaultingInstruction) {
   EXPECT_EQ(context.stackPointer, ((faultingSp - RED_ZONE) & ~std::uintptr_t{15}) - ENTRY_OFFSET);
   EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
   EXPECT_EQ(context.framePointer, top - 256);
-  std::uintptr_t returnAddress;
-  std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
-  EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
+  EXPECT_EQ(returnAddressAtEntry(context), reinterpret_cast<std::uintptr_t>(faultingInstruction));
 }
 
 TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {

@@ -5,7 +5,9 @@
 
 #include "driver/item_pass/item_pass_internal.h"
 #include "driver/item_pass/item_pass_kernels.h"
+#if defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
+#endif
 
 namespace kelb {
 namespace {
@@ -15,6 +17,7 @@ struct BuiltInTarget {
   bool (*supported)();
 };
 
+#if defined(__x86_64__) || defined(__i386__)
 bool hasAvx2() {
   __builtin_cpu_init();
   // Also false when the operating system does not save the AVX registers.
@@ -31,6 +34,14 @@ constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
+#else
+bool always() { return true; }
+
+// No vector unit that every processor of the architecture has.
+constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
+    {{"plain", applyItemReference, applyItemPairPlain, applyItemNarrowPlain, applyItemPairNarrowPlain}, always},
+};
+#endif
 
 // Their names, for the tests that run every target built in.
 constexpr auto BUILT_IN_TARGET_NAMES = [] {

@@ -1,0 +1,44 @@
+#include "platform/posix/signal_context.h"
+
+#include "platform/stack_bounds.h"
+
+namespace kelb::platform {
+namespace {
+
+// Indices into the saved general registers (the kernel's pt_regs).
+constexpr int STACK_POINTER = 1;
+constexpr int ENTRY_ADDRESS = 12;  // a function entered at its global entry computes its TOC from it
+constexpr int NEXT_INSTRUCTION = 32;
+constexpr int LINK_REGISTER = 36;
+
+// The faulting function's Frame is where its back chain leads; a stack
+// pointer off the recorded stack (a fault on another thread, or in code
+// that had not set up its frame) gives none.
+std::uintptr_t frameOfStackPointer(std::uintptr_t stackPointer) {
+  if (!recordedStackBounds().contains(stackPointer, sizeof(std::uintptr_t))) return 0;
+  return *reinterpret_cast<const std::uintptr_t*>(stackPointer);
+}
+
+}  // namespace
+
+Context contextFromSignal(const ucontext_t& saved, bool onRecordedStack) {
+  const auto* registers = saved.uc_mcontext.gp_regs;
+  const auto stackPointer = static_cast<std::uintptr_t>(registers[STACK_POINTER]);
+  return {static_cast<std::uintptr_t>(registers[NEXT_INSTRUCTION]), stackPointer,
+          onRecordedStack ? frameOfStackPointer(stackPointer) : 0, onRecordedStack,
+          static_cast<std::uintptr_t>(registers[LINK_REGISTER])};
+}
+
+// The frame pointer is no register here and stays as it was.
+void writeBackContext(const Context& context, ucontext_t& saved) {
+  auto* registers = saved.uc_mcontext.gp_regs;
+  registers[NEXT_INSTRUCTION] = context.instructionPointer;
+  registers[ENTRY_ADDRESS] = context.instructionPointer;
+  registers[STACK_POINTER] = context.stackPointer;
+  registers[LINK_REGISTER] = context.linkRegister;
+}
+
+// User code cannot set a trace flag on this processor.
+void clearTrapFlag(ucontext_t&) {}
+
+}  // namespace kelb::platform
