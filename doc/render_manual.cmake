@@ -71,7 +71,7 @@ endfunction()
 # A call as each processor's disassembly writes it (x86, ppc64le, s390x,
 # riscv64); a call on ppc64le may name the callee's local entry, a few bytes
 # into it.
-set(call_instruction "^(call[a-z]*|bl|brasl|basr|jal|jalr)[ \t]")
+set(call_instruction "^(call[a-z]*|bl|bctrl|brasl|basr|jal|jalr)([ \t]|$)")
 
 # The return address of each call of the callees in the function, which is
 # what a report prints for a check there: "callee address" pairs.

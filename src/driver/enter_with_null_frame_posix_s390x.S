@@ -16,7 +16,7 @@ enterWithNullFrameLink:
         lghi    %r0, 0
         stg     %r0, 0(%r15)            # the null back chain
         basr    %r14, %r2
-        .word   0                       # the routine never returns: illegal
+        lpswe   0                       # the routine never returns: privileged
         .cfi_endproc
         .size   enterWithNullFrameLink, .-enterWithNullFrameLink
         .section .note.GNU-stack,"",@progbits

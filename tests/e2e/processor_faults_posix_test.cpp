@@ -45,7 +45,7 @@ class SymbolTable {
   };
 
   explicit SymbolTable(const std::string& program) {
-    const std::string command = "nm -C -S --defined-only '" + program + "' 2>/dev/null";
+    const std::string command = KELB_BINUTILS_PREFIX "nm -C -S --defined-only '" + program + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return;
     char line[4096];
@@ -134,8 +134,10 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
                          ::testing::ValuesIn(convertedFaults({
+#if defined(__x86_64__)
                              // The trap flag must not follow the thread into the report.
                              {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
+#endif
                          })),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 

@@ -147,7 +147,8 @@ TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {
   ASSERT_EQ(filter(windows_exception::STACK_OVERFLOW), filter_result::CONTINUE_EXECUTION);
   const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
   EXPECT_GT(context.stackPointer, low + EMERGENCY_STACK_SIZE / 2);
-  EXPECT_LT(context.stackPointer, low + EMERGENCY_STACK_SIZE);
+  // riscv64 may start right at the top: its callee makes room itself.
+  EXPECT_LE(context.stackPointer + ENTRY_OFFSET, low + EMERGENCY_STACK_SIZE);
   EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
   EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
