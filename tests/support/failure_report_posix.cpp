@@ -65,8 +65,16 @@ std::vector<std::uint64_t> callReturnAddresses(const std::string& function, cons
     if (colon == std::string::npos) continue;
     const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
     if (callPending) found.push_back(address);
-    callPending =
-        line.find("call") != std::string::npos && line.find("<" + linkerName(callee) + ">") != std::string::npos;
+    // A call as each processor writes it; on ppc64le it may name the callee's
+    // local entry, a few bytes into it.
+    const std::string instruction = line.substr(colon + 2);
+    const bool isCall = instruction.starts_with("call") || instruction.starts_with("bl ") ||
+                        instruction.starts_with("brasl") || instruction.starts_with("jal");
+    const std::string target = "<" + linkerName(callee);
+    const std::size_t at = instruction.find(target);
+    callPending = isCall && at != std::string::npos &&
+                  (instruction.compare(at + target.size(), 1, ">") == 0 ||
+                   instruction.compare(at + target.size(), 3, "+0x") == 0);
   }
   return found;
 }
