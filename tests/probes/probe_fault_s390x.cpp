@@ -1,6 +1,6 @@
 // The fault probe's faulting routines for s390x (ELF), each with a frame of
-// its own that saves its return address in its caller's save area and keeps
-// the back chain as compiled code does, and its floating-point words: the
+// its own that saves its return address in its caller's save area, keeps
+// the back chain and sets the frame pointer as compiled code does, and its floating-point words: the
 // floating-point control register's exception masks and rounding mode, and
 // its flags and data-exception code. The floating-point exceptions stay
 // masked; integer division by zero traps.
@@ -14,13 +14,14 @@ __asm__(R"(
         .globl  \name
         .type   \name, @function
 \name:
-        stmg    %r14, %r15, 112(%r15)
+        stmg    %r11, %r15, 88(%r15)
         lgr     %r1, %r15
         lay     %r15, -160(%r15)
         stg     %r1, 0(%r15)
+        lgr     %r11, %r15
         .endm
         .macro  endFaulting name
-        lmg     %r14, %r15, 272(%r15)
+        lmg     %r11, %r15, 248(%r15)
         br      %r14
         .size   \name, .-\name
         .endm
