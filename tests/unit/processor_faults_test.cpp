@@ -35,20 +35,16 @@ constexpr std::uintptr_t ENTRY_OFFSET = 160;
 constexpr std::uintptr_t RED_ZONE = 0;
 constexpr std::uintptr_t ENTRY_OFFSET = 0;
 #endif
-#if defined(__x86_64__) || defined(__i386__)
-constexpr bool RETURN_ADDRESS_ON_STACK = true;
-#else
-constexpr bool RETURN_ADDRESS_ON_STACK = false;
-#endif
-
+// Where the resumed routine finds its return address: on the stack on x86,
+// in the link register elsewhere.
 std::uintptr_t returnAddressAtEntry(const Context& context) {
+#if defined(__x86_64__) || defined(__i386__)
   std::uintptr_t returnAddress = 0;
-  if constexpr (RETURN_ADDRESS_ON_STACK) {
-    std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
-  } else {
-    returnAddress = context.linkRegister;
-  }
+  std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   return returnAddress;
+#else
+  return context.linkRegister;
+#endif
 }
 
 // A fault as the platform layer hands it over: a context on a stack of the
