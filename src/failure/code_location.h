@@ -32,9 +32,7 @@ struct Frame {
 
 inline const Frame* frameAt(const void* frameAddress) { return static_cast<const Frame*>(frameAddress); }
 inline const Frame* callerOf(const Frame* frame) { return frame->callerFrame; }
-inline void linkFrame(Frame& frame, const Frame* caller, CodeAddress returnAddress) {
-  frame = {caller, returnAddress};
-}
+inline void linkFrame(Frame& frame, const Frame* caller, CodeAddress returnAddress) { frame = {caller, returnAddress}; }
 
 }  // namespace kelb
 #endif

@@ -132,13 +132,16 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   expectConvertedFaultReport(run, fault, at, inProbeFunction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
-                         ::testing::ValuesIn(convertedFaults({
+// What only this processor raises: on x86-64 a trap flag, which must not
+// follow the thread into the report. A program cannot step itself on the
+// others.
+const std::vector<ConvertedFault> PROCESSOR_FAULTS = {
 #if defined(__x86_64__)
-                             // The trap flag must not follow the thread into the report.
-                             {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
+    {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
 #endif
-                         })),
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(PROCESSOR_FAULTS)),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // How /proc looks to the probe: as usual, hidden under an empty file system,

@@ -26,7 +26,7 @@ struct ConvertedFault {
 
 inline void PrintTo(const ConvertedFault& fault, std::ostream* out) { *out << fault.mode; }
 
-// The faults both builds convert, each with the kind line its report gives,
+// The faults every build converts, each with the kind line its report gives,
 // followed by the given ones of one build.
 inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> onlyHere = {}) {
   std::vector<ConvertedFault> faults{
@@ -34,16 +34,16 @@ inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> o
       {"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
       {"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
       {"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executePrivilegedInstruction"},
+  };
   // Only x86 and s390x trap on an integer division by zero, and only the x87
   // unit traps on a floating-point one: the others' units are reset to no
   // traps.
-#if defined(__x86_64__) || defined(__i386__)
-      {"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
-      {"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
-#elif defined(__s390x__)
-      {"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
+  faults.push_back({"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"});
 #endif
-  };
+#if defined(__x86_64__) || defined(__i386__)
+  faults.push_back({"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"});
+#endif
   faults.insert(faults.end(), onlyHere.begin(), onlyHere.end());
   return faults;
 }

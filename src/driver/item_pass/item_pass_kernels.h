@@ -84,8 +84,7 @@ void applyItemPairNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable
 void applyItemVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 void applyItemPairVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
                          std::int32_t secondValue);
-void applyItemNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                           std::uint16_t itemValue);
+void applyItemNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
 void applyItemPairNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                                std::uint16_t firstValue, std::uint16_t secondValue);
 

@@ -17,8 +17,7 @@ void applyItemPairPlain(std::int32_t* costTable, std::int32_t* bestTable, std::i
   applyItemReference(costTable, bestTable, j + 1, secondValue);
 }
 
-void applyItemNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                          std::uint16_t itemValue) {
+void applyItemNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
   // Downwards, so that entry i - 1 still holds its value from before this item.
   for (std::int32_t i = j; i >= 1; --i) {
     const std::uint16_t skipped = saturatingAdd(costTable[i], 1);

@@ -40,9 +40,7 @@ Narrow saturatingAdd(Narrow a, Narrow b) {
 Narrow minimum(Narrow a, Narrow b) { return a < b ? a : b; }
 
 // Signed minimum of values summed with wrap-around, as unsigned lanes.
-Wide signedMinimum(Wide a, Wide b) {
-  return reinterpret_cast<SignedWide>(a) < reinterpret_cast<SignedWide>(b) ? a : b;
-}
+Wide signedMinimum(Wide a, Wide b) { return reinterpret_cast<SignedWide>(a) < reinterpret_cast<SignedWide>(b) ? a : b; }
 
 }  // namespace
 
@@ -72,8 +70,8 @@ void applyItemNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, s
   std::int32_t top = j;
   for (; top - NARROW_WIDTH >= 0; top -= NARROW_WIDTH) {
     const std::int32_t p = top - NARROW_WIDTH + 1;
-    const Narrow cost = minimum(saturatingAdd(load<Narrow>(costTable + p), one),
-                                saturatingAdd(load<Narrow>(costTable + p - 1), value));
+    const Narrow cost =
+        minimum(saturatingAdd(load<Narrow>(costTable + p), one), saturatingAdd(load<Narrow>(costTable + p - 1), value));
     store(costTable + p, cost);
     store(bestTable + p, minimum(load<Narrow>(bestTable + p), cost));
   }

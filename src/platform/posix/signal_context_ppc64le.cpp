@@ -1,6 +1,6 @@
 #include "platform/posix/signal_context.h"
 
-#include "platform/stack_bounds.h"
+#include "platform/posix/stack_bounds.h"
 
 namespace kelb::platform {
 namespace {
@@ -11,21 +11,15 @@ constexpr int ENTRY_ADDRESS = 12;  // a function entered at its global entry com
 constexpr int NEXT_INSTRUCTION = 32;
 constexpr int LINK_REGISTER = 36;
 
-// The faulting function's Frame is where its back chain leads; a stack
-// pointer off the recorded stack (a fault on another thread, or in code
-// that had not set up its frame) gives none.
-std::uintptr_t frameOfStackPointer(std::uintptr_t stackPointer) {
-  if (!recordedStackBounds().contains(stackPointer, sizeof(std::uintptr_t))) return 0;
-  return *reinterpret_cast<const std::uintptr_t*>(stackPointer);
-}
-
 }  // namespace
 
+// The faulting function's Frame is where its back chain leads; none off the
+// recorded stack (a fault on another thread).
 Context contextFromSignal(const ucontext_t& saved, bool onRecordedStack) {
   const auto* registers = saved.uc_mcontext.gp_regs;
   const auto stackPointer = static_cast<std::uintptr_t>(registers[STACK_POINTER]);
   return {static_cast<std::uintptr_t>(registers[NEXT_INSTRUCTION]), stackPointer,
-          onRecordedStack ? frameOfStackPointer(stackPointer) : 0, onRecordedStack,
+          onRecordedStack ? backChainAt(stackPointer) : 0, onRecordedStack,
           static_cast<std::uintptr_t>(registers[LINK_REGISTER])};
 }
 

@@ -1,6 +1,5 @@
 #include "platform/posix/signal_context.h"
 
-
 namespace kelb::platform {
 namespace {
 

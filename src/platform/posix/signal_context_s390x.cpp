@@ -1,6 +1,6 @@
 #include "platform/posix/signal_context.h"
 
-#include "platform/stack_bounds.h"
+#include "platform/posix/stack_bounds.h"
 
 namespace kelb::platform {
 namespace {
@@ -9,24 +9,19 @@ constexpr int FRAME_POINTER = 11;
 constexpr int RETURN_ADDRESS = 14;
 constexpr int STACK_POINTER = 15;
 
+}  // namespace
+
 // kelb is built with back chains: the faulting function's Frame is where the
 // back chain at its frame pointer leads. The frame pointer, and not the stack
 // pointer, as it is set only once the frame and its back chain are in place:
 // a fault in the prologue (the store of the back chain itself, when the
-// stack runs out) walks from the caller's frame. One off the recorded stack
-// (a fault on another thread) gives none.
-std::uintptr_t frameOfFramePointer(std::uintptr_t framePointer) {
-  if (!recordedStackBounds().contains(framePointer, sizeof(std::uintptr_t))) return 0;
-  return *reinterpret_cast<const std::uintptr_t*>(framePointer);
-}
-
-}  // namespace
-
+// stack runs out) walks from the caller's frame. None off the recorded stack
+// (a fault on another thread).
 Context contextFromSignal(const ucontext_t& saved, bool onRecordedStack) {
   const auto& registers = saved.uc_mcontext.gregs;
-  return {static_cast<std::uintptr_t>(saved.uc_mcontext.psw.addr), static_cast<std::uintptr_t>(registers[STACK_POINTER]),
-          onRecordedStack ? frameOfFramePointer(static_cast<std::uintptr_t>(registers[FRAME_POINTER])) : 0,
-          onRecordedStack,
+  return {static_cast<std::uintptr_t>(saved.uc_mcontext.psw.addr),
+          static_cast<std::uintptr_t>(registers[STACK_POINTER]),
+          onRecordedStack ? backChainAt(static_cast<std::uintptr_t>(registers[FRAME_POINTER])) : 0, onRecordedStack,
           static_cast<std::uintptr_t>(registers[RETURN_ADDRESS])};
 }
 
