@@ -10,6 +10,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include "support/emulation.h"
 #include "support/failing_write.h"
 #endif
 #include "support/failure_report.h"
@@ -35,6 +36,7 @@ struct FailingStep {
   std::function<void(const fs::path& dir, RunOptions& options)> prepare;
   std::string kindLine;
   CheckSite site;
+  bool refusesAWrite = false;  // through a seccomp filter, which qemu-user lacks
 };
 
 auto withInput(std::string bytes) {
@@ -77,7 +79,7 @@ const FailingStep failingSteps[] = {
        withOutputAt("/dev/null")(dir, options);
        options.inChild = [] { failWritesOfSize(COST_LINE_BYTES); };
      },
-     "EINOUTERROR : Disk Full", COST_LINE},
+     "EINOUTERROR : Disk Full", COST_LINE, true},
     {"close-output",
      [](const fs::path& dir, RunOptions& options) {
        writeFile(dir / "kelb.in", LONG_COST_INPUT);
@@ -92,6 +94,15 @@ const FailingStep failingSteps[] = {
      "EINOUTERROR : Disk Full", CLOSE_OUTPUT},
 #endif
 };
+
+// Whether the step can be arranged here: qemu-user has no seccomp filter.
+bool arrangedHere([[maybe_unused]] const FailingStep& step) {
+#ifdef _WIN32
+  return true;
+#else
+  return !(step.refusesAWrite && underQemuUser());
+#endif
+}
 
 ReportAddresses failAt(const FailingStep& step) {
   TempDir dir;
@@ -108,8 +119,13 @@ ReportAddresses failAt(const FailingStep& step) {
 TEST(ReportAddresses, EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun) {
   std::set<std::string> failureAddresses;
   std::set<std::string> callerAddresses;
+  std::string notRun;
   for (const FailingStep& step : failingSteps) {
     SCOPED_TRACE(step.name);
+    if (!arrangedHere(step)) {
+      notRun += std::string(" ") + step.name;
+      continue;
+    }
     const ReportAddresses first = failAt(step);
     const ReportAddresses second = failAt(step);
     EXPECT_EQ(second.failure, first.failure) << "the same check gives the same address";
@@ -118,6 +134,7 @@ TEST(ReportAddresses, EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun) 
     callerAddresses.insert(first.caller);
   }
   EXPECT_EQ(callerAddresses.size(), 1u) << "every report walks from the driver to the same return address";
+  if (!notRun.empty()) GTEST_SKIP() << "qemu-user: no seccomp filter refuses the write of" << notRun;
 }
 
 #ifndef _WIN32
@@ -166,10 +183,15 @@ TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
 #ifdef _WIN32
   checked.insert(std::begin(LINUX_ARRANGED_STEPS), std::end(LINUX_ARRANGED_STEPS));
 #endif
+  std::string notRun;
   for (const FailingStep& step : failingSteps) {
     SCOPED_TRACE(step.name);
-    const ReportAddresses report = failAt(step);
     checked.insert(step.name);
+    if (!arrangedHere(step)) {
+      notRun += std::string(" ") + step.name;
+      continue;
+    }
+    const ReportAddresses report = failAt(step);
     const auto row = listed.find(step.name);
     ASSERT_NE(row, listed.end()) << "the manual lists no address for " << step.name;
     EXPECT_EQ(report.failure, row->second) << "line 1 of the real report";
@@ -178,6 +200,7 @@ TEST(ReportAddresses, TheManualListsEachAsARealRunOfThisBuildReportsIt) {
   std::set<std::string> rows;
   for (const auto& [name, address] : listed) rows.insert(name);
   EXPECT_EQ(rows, checked) << "every row of the manual has its run, and every run its row";
+  if (!notRun.empty()) GTEST_SKIP() << "qemu-user: no seccomp filter refuses the write of" << notRun;
 }
 
 // The manual's example is the worked example without its last line: the

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/emulation.h"
 #include "support/failure_report.h"
 #include "support/fault_probe.h"
 #include "support/hidden_proc.h"
@@ -216,6 +217,7 @@ void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
 }
 
 TEST_F(FaultTest, AFaultOnAnotherThreadIsDeclined) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
   TempDir dir;
   expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"second-thread"})), SIGSEGV);
 }
@@ -224,6 +226,7 @@ class SignalFromAnotherProcessTest : public FaultTest, public ::testing::WithPar
 
 // A fault signal that another process sends is no fault of the program's.
 TEST_P(SignalFromAnotherProcessTest, IsDeclined) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
   const int signal = GetParam();
   TempDir dir;
   RunOptions options = probeOptions(dir, {"wait-for-signal"});
@@ -264,10 +267,22 @@ std::optional<std::string> valueAfter(const std::string& text, const std::string
   return text.substr(start, text.find('\n', start) - start);
 }
 
+// Where a call's first argument is: the cost tables' address, for applyItems.
+#if defined(__powerpc64__)
+constexpr const char* FIRST_ARGUMENT_REGISTER = "$r3";
+#elif defined(__s390x__)
+constexpr const char* FIRST_ARGUMENT_REGISTER = "$r2";
+#elif defined(__riscv)
+constexpr const char* FIRST_ARGUMENT_REGISTER = "$a0";
+#else
+constexpr const char* FIRST_ARGUMENT_REGISTER = "$rdi";
+#endif
+
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
 // cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
+  KELB_SKIP_UNDER_QEMU_USER("the debugger cannot run a program of another processor");
   const auto gdb = findOnPath("gdb");
   if (!gdb) GTEST_SKIP() << "gdb is not installed";
   // Its entry, from the symbol table: a build without full debug
@@ -289,7 +304,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
                   "-ex", breakpoint.str(),
                   "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
                   "-ex", "delete",
-                  "-ex", "set $rdi = 0",
+                  "-ex", std::string("set ") + FIRST_ARGUMENT_REGISTER + " = 0",
                   "-ex", "continue",
                   "-ex", "printf \"fault-pc=%lx\\n\", $pc",
                   "-ex", "continue",

@@ -7,6 +7,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include "support/emulation.h"
 #include "support/failing_write.h"
 #endif
 #include "support/failure_report.h"
@@ -54,6 +55,7 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a write of kelb.out to fail on purpose, which no program can arrange on Windows";
 #else
+  KELB_SKIP_UNDER_QEMU_USER("qemu gives the program no seccomp filter, which refuses the write here");
   TempDir dir;
   writeFile(dir / "kelb.in", SHORT_INPUT);
   RunOptions options;
