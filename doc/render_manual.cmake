@@ -85,7 +85,11 @@ endfunction()
 set(call_instruction "^(call[a-z]*|bl|bctrl|brasl|basr|jal|jalr)([ \t]|$)")
 
 # The return address of each call of the callees in the function, which is
-# what a report prints for a check there: "callee address" pairs.
+# what a report prints for a check there: "callee address" pairs. A fourth
+# argument names the instruction the function ends at, for a function whose
+# symbol may be the last one before code of others (lld keeps no symbols of
+# the C run-time's local functions, which objdump then disassembles as part
+# of it).
 function(call_returns variable function callees)
   tool_output(code "${OBJDUMP}" -d --no-show-raw-insn "--disassemble=${SYMBOL_PREFIX}${function}" "${BINARY}")
   string(REGEX MATCHALL "[^\n]+" lines "${code}")
@@ -101,6 +105,9 @@ function(call_returns variable function callees)
       list(APPEND found "${pending} ${address}")
     endif()
     set(pending "")
+    if(ARGC GREATER 3 AND instruction MATCHES "^${ARGV3}")
+      break()
+    endif()
     if(instruction MATCHES "${call_instruction}" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})(\\+0x[0-9a-f]+)?>$")
       set(pending ${CMAKE_MATCH_1})
     elseif(instruction MATCHES "${call_instruction}" AND callees STREQUAL "")
@@ -179,7 +186,8 @@ add_rows("${check_io_sites}" "${check_io_checks}")
 add_rows("${range_error_sites}" "${range_error_checks}")
 
 # The driver's return address into the entry routine: line 4 of each report.
-call_returns(entry_calls enterWithNullFrameLink "")
+# The routine ends at the ud2 after its call.
+call_returns(entry_calls enterWithNullFrameLink "" ud2)
 list(LENGTH entry_calls entry_call_count)
 if(NOT entry_call_count EQUAL 1)
   message(FATAL_ERROR "enterWithNullFrameLink in ${BINARY} makes ${entry_call_count} calls, not 1")
