@@ -134,16 +134,7 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   expectConvertedFaultReport(run, fault, at, inProbeFunction);
 }
 
-// What only this processor raises: on x86-64 a trap flag, which must not
-// follow the thread into the report. A program cannot step itself on the
-// others.
-const std::vector<ConvertedFault> PROCESSOR_FAULTS = {
-#if defined(__x86_64__)
-    {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
-#endif
-};
-
-INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(PROCESSOR_FAULTS)),
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(processorOnlyFaults())),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // How /proc looks to the probe: as usual, hidden under an empty file system,
@@ -251,16 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
                          ::testing::Values(SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
-// Where a call's first argument is: the cost tables' address, for applyItems.
-#if defined(__powerpc64__)
-constexpr const char* FIRST_ARGUMENT_REGISTER = "$r3";
-#elif defined(__s390x__)
-constexpr const char* FIRST_ARGUMENT_REGISTER = "$r2";
-#elif defined(__riscv)
-constexpr const char* FIRST_ARGUMENT_REGISTER = "$a0";
-#else
-constexpr const char* FIRST_ARGUMENT_REGISTER = "$rdi";
-#endif
 
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
 // cost tables and lets the access violation that follows reach kelb's own

@@ -48,35 +48,6 @@ bool argumentIs(int index, const char* text) {
 
 }  // namespace
 
-#if defined(__x86_64__) || defined(__i386__)
-// The x87 unit's words, the same on both x86 processors; the others' are in
-// their probe_fault_<cpu>.cpp.
-namespace probe {
-
-std::uint32_t floatingPointControl() {
-  std::uint16_t word;
-  __asm__ volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-
-std::uint32_t floatingPointStatus() {
-  std::uint16_t word;
-  __asm__ volatile("fnstsw %0" : "=m"(word));
-  return word;
-}
-
-void loadProbeFloatingPointControl() {
-  const std::uint16_t word = 0x1F32;
-  __asm__ volatile("fldcw %0" : : "m"(word));
-}
-
-}  // namespace probe
-
-extern "C" {
-void divideIntegerByZero();
-void divideX87ByZero();
-}
-#endif
 
 // Named in C, so that the tests find them in the symbol table.
 extern "C" {
@@ -101,10 +72,6 @@ constexpr probe::FaultMode sharedFaults[] = {
     {"write-bad-pointer", writeThroughBadPointer},
     {"stack-overflow", recurse},
     {"illegal-instruction", executeIllegalInstruction},
-#if defined(__x86_64__) || defined(__i386__)
-    {"integer-divide", divideIntegerByZero},
-    {"x87-divide", divideX87ByZero},
-#endif
     {"privileged-instruction", executePrivilegedInstruction},
 };
 

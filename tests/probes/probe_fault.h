@@ -38,6 +38,8 @@ void writeWholeFile(const char* name, const char* text);
 extern "C" {
 void readThroughBadPointer();
 void writeThroughBadPointer();
+void divideIntegerByZero();
+void divideX87ByZero();
 void executeIllegalInstruction();
 void executePrivilegedInstruction();
 }

@@ -6,8 +6,6 @@
 // masked; integer division by zero traps.
 #include "probes/probe_fault.h"
 
-extern "C" void divideIntegerByZero();
-
 __asm__(R"(
         .pushsection .text
         .macro  faulting name

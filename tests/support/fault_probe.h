@@ -48,6 +48,17 @@ inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> o
   return faults;
 }
 
+// What only this processor raises over POSIX: on x86-64 a trap flag, which
+// must not follow the thread into the report. A program cannot step itself
+// on the others.
+inline std::vector<ConvertedFault> processorOnlyFaults() {
+#if defined(__x86_64__)
+  return {{"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"}};
+#else
+  return {};
+#endif
+}
+
 // A probe mode as a test name: "read-bad-pointer" becomes "readbadpointer".
 inline std::string modeTestName(std::string mode) {
   std::erase(mode, '-');

@@ -9,7 +9,6 @@
 #include "driver/item_pass/item_pass_testing.h"
 #include "driver/item_pass/processor_features.h"
 
-#if defined(__x86_64__) || defined(__i386__)
 namespace kelb {
 namespace {
 
@@ -135,4 +134,3 @@ TEST(Avx512bwUsable, AgreesWithTheRunTimeLibraryOnThisProcessor) {
 
 }  // namespace
 }  // namespace kelb
-#endif
