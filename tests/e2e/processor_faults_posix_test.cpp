@@ -242,7 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
                          ::testing::Values(SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
-
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
 // cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.

@@ -48,7 +48,6 @@ bool argumentIs(int index, const char* text) {
 
 }  // namespace
 
-
 // Named in C, so that the tests find them in the symbol table.
 extern "C" {
 

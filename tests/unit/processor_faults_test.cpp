@@ -68,7 +68,7 @@ TEST_F(FaultFilter, DeclinesOnceSixteenFaultsArePending) {
 // return address (where the processor keeps it on the stack) and the frame
 // pointer untouched.
 TEST_P(FaultFilterEntry, ResumesAsACallFromTheFaultingInstruction) {
-  const auto [redZone, entryOffset] = GetParam();
+  const auto [redZone, entryOffset, returnAddressOnStack] = GetParam();
   ASSERT_EQ(filter(windows_exception::ACCESS_VIOLATION), filter_result::CONTINUE_EXECUTION);
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
   const std::uintptr_t faultingSp = top - 1024 - 4;
@@ -76,7 +76,7 @@ TEST_P(FaultFilterEntry, ResumesAsACallFromTheFaultingInstruction) {
   EXPECT_EQ(context.stackPointer, ((faultingSp - redZone) & ~std::uintptr_t{15}) - entryOffset);
   EXPECT_EQ((context.stackPointer + entryOffset) % 16, 0u);
   EXPECT_EQ(context.framePointer, top - 256);
-  if (!GetParam().returnAddressOnStack) return;
+  if (!returnAddressOnStack) return;
   std::uintptr_t returnAddress;
   std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
