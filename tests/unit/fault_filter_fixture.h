@@ -24,8 +24,12 @@ class FaultFilter : public ::testing::Test {
   platform::LONG filter(platform::DWORD code, bool onRecordedStack = true, bool withFrame = true) {
     record = {code, faultingInstruction};
     const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
-    context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4, withFrame ? top - 256 : 0,
-               onRecordedStack};
+    // By name: some processors' contexts hold a link register too.
+    context = {};
+    context.instructionPointer = reinterpret_cast<std::uintptr_t>(faultingInstruction);
+    context.stackPointer = top - 1024 - 4;
+    context.framePointer = withFrame ? top - 256 : 0;
+    context.onRecordedStack = onRecordedStack;
     platform::ExceptionPointers pointers{&record, &context};
     return processFaultFilter(&pointers);
   }
