@@ -1,8 +1,8 @@
 # Writes the manual page of one build from the shared source: the blocks of
 # the other system left out, and the code addresses that line 1 of a report
 # can name filled in from the very binary that the page ships with.
-#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|ppc64le|s390x|riscv64|i386
-#         -DPROCESSOR_NAME=x86-64|ppc64el|s390x|riscv64|i386 -DPROJECT_VERSION=...
+#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|ppc64le|s390x|riscv64|i386
+#         -DPROCESSOR_NAME=x86-64|arm64|ppc64el|s390x|riscv64|i386 -DPROJECT_VERSION=...
 #         -DBINARY=... -DOBJDUMP=... -DADDR2LINE=... -DSYMBOL_PREFIX=...
 #         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
 # The page depends on the source, the binary and where defects go only.
@@ -17,9 +17,9 @@ endforeach()
 # --- one system's and one processor's text -----------------------------------
 # A block runs from a line '.\" {<name>}' to a line '.\" {end}', and is kept
 # when it names the build's system (linux, windows), its processor (x86_64,
-# ppc64le, s390x, riscv64, i386) or x86 for either x86 processor; the marker
-# lines go in every case.
-set(block_names linux windows x86 x86_64 i386 ppc64le s390x riscv64)
+# aarch64, ppc64le, s390x, riscv64, i386) or x86 for either x86 processor;
+# the marker lines go in every case.
+set(block_names linux windows x86 x86_64 i386 aarch64 ppc64le s390x riscv64)
 set(kept_blocks ${SYSTEM} ${PROCESSOR})
 if(PROCESSOR MATCHES "^(x86_64|i386)$")
   list(APPEND kept_blocks x86)
@@ -79,10 +79,11 @@ function(report_form variable hex)
   set(${variable} "${zeros}${hex}" PARENT_SCOPE)
 endfunction()
 
-# A call as each processor's disassembly writes it (x86, ppc64le, s390x,
-# riscv64); a call on ppc64le may name the callee's local entry, a few bytes
-# into it.
-set(call_instruction "^(call[a-z]*|bl|bctrl|brasl|basr|jal|jalr)([ \t]|$)")
+# A call as each processor's disassembly writes it: x86's call, arm64's bl
+# (direct) and blr (through a register), ppc64le's bl and bctrl, s390x's
+# brasl and basr, riscv64's jal and jalr; a call on ppc64le may name the
+# callee's local entry, a few bytes into it.
+set(call_instruction "^(call[a-z]*|bl|blr|bctrl|brasl|basr|jal|jalr)([ \t]|$)")
 
 # The return address of each call of the callees in the function, which is
 # what a report prints for a check there: "callee address" pairs. A fourth
@@ -186,8 +187,9 @@ add_rows("${check_io_sites}" "${check_io_checks}")
 add_rows("${range_error_sites}" "${range_error_checks}")
 
 # The driver's return address into the entry routine: line 4 of each report.
-# The routine ends at the ud2 after its call.
-call_returns(entry_calls enterWithNullFrameLink "" ud2)
+# The routine ends at the instruction after its call that stops it: ud2, udf
+# on arm64, trap on ppc64le, lpswe on s390x, ebreak on riscv64.
+call_returns(entry_calls enterWithNullFrameLink "" "(ud2|udf|trap|lpswe|ebreak)")
 list(LENGTH entry_calls entry_call_count)
 if(NOT entry_call_count EQUAL 1)
   message(FATAL_ERROR "enterWithNullFrameLink in ${BINARY} makes ${entry_call_count} calls, not 1")

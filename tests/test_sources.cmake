@@ -5,6 +5,7 @@
 #   name_windows_test.cpp  the Windows backend's build only (kelb.exe)
 #   name_x86_64_test.cpp   x86-64 builds only
 #   name_i386_test.cpp     i386 builds only
+#   name_aarch64_test.cpp  arm64 builds only
 #   name_s390x_test.cpp    s390x builds only (likewise ppc64le, riscv64)
 #   name_x86_test.cpp      x86-64 and i386 builds (both x86 processors)
 #   name_windows_i386_test.cpp, ...  both: the backend on that processor
@@ -12,9 +13,9 @@
 # Probes follow it without the _test: name.cpp, name_posix.cpp, ... together
 # make the probe "name". Included by tests/CMakeLists.txt and by the host
 # project of tests/wine/host, which set KELB_TEST_BACKEND (posix or
-# windows) and KELB_TEST_CPU (x86_64, ppc64le, s390x, riscv64 or i386) to the build under test.
+# windows) and KELB_TEST_CPU (x86_64, aarch64, ppc64le, s390x, riscv64 or i386) to the build under test.
 
-set(KELB_TEST_TAGS posix windows x86_64 ppc64le s390x riscv64 i386 x86)
+set(KELB_TEST_TAGS posix windows x86_64 aarch64 ppc64le s390x riscv64 i386 x86)
 list(JOIN KELB_TEST_TAGS ", " kelb_test_tag_names)
 # Spellings that look like a tag but are none: without this check such a file
 # would count as shared and run where it was never meant to.

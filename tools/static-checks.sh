@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Static checks over the product code in src/: clang-tidy with the checks of
 # .clang-tidy over the builds for Linux x86-64, for the other Linux
-# processors (with their cross compilers' headers) and Windows (which needs
-# the tools of tools/install-windows-toolchain.sh), then cppcheck's warning, performance
+# processors (arm64, ppc64le, s390x, riscv64, with their cross compilers'
+# headers) and Windows (which needs the tools of
+# tools/install-windows-toolchain.sh), then cppcheck's warning, performance
 # and portability checks; then the layout of every C++ source of the tree
 # (.clang-format). Any finding fails the script, and so does a tool that
 # fails or is missing. clang-tidy and cppcheck run CMAKE_BUILD_PARALLEL_LEVEL
@@ -13,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "static checks: CMAKE_BUILD_PARALLEL_LEVEL is \"$jobs\", not a job count" >&2; exit 1; }
-for tool in clang-tidy cppcheck i686-w64-mingw32-g++ powerpc64le-linux-gnu-g++ s390x-linux-gnu-g++ riscv64-linux-gnu-g++; do
+for tool in clang-tidy cppcheck i686-w64-mingw32-g++ aarch64-linux-gnu-g++ powerpc64le-linux-gnu-g++ \
+  s390x-linux-gnu-g++ riscv64-linux-gnu-g++; do
   command -v "$tool" >/dev/null || { echo "static checks: $tool is needed and not installed" >&2; exit 1; }
 done
 
@@ -27,7 +29,7 @@ buildSources build-static | xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p build-st
 # Each other Linux processor's files and the shared code as its build
 # compiles them (configured only, in build-static-<processor>/), for clang's
 # target of that processor with the cross compiler's headers.
-for entry in ppc64le:powerpc64le-linux-gnu s390x:s390x-linux-gnu riscv64:riscv64-linux-gnu; do
+for entry in aarch64:aarch64-linux-gnu ppc64le:powerpc64le-linux-gnu s390x:s390x-linux-gnu riscv64:riscv64-linux-gnu; do
   processor=${entry%%:*} triple=${entry#*:}
   cmake --no-warn-unused-cli -S . -B "build-static-$processor" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
         -DBUILD_TESTING=OFF -DKELB_KEEP_COLD_CODE_IN_PLACE=OFF -DCMAKE_TOOLCHAIN_FILE="cmake/$triple.cmake" >/dev/null
@@ -51,7 +53,7 @@ while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$direct
   i686-w64-mingw32-g++ -std=c++20 -E -x c++ -v - </dev/null 2>&1 |
     sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p' |
     grep -E 'include/c\+\+|/i686-w64-mingw32/include$')
-grep -o '"file": "[^"]*/src/[^"]*\.cpp"' build-static-windows/compile_commands.json | cut -d'"' -f4 | sort |
+buildSources build-static-windows |
   xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p build-static-windows --quiet --extra-arg=--target=i686-w64-mingw32 \
         --extra-arg=-nostdinc++ "${windows_includes[@]}" \
   2> >(grep -v "warnings\? generated" >&2)

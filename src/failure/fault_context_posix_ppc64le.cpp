@@ -1,5 +1,4 @@
 #include "failure/fault_context.h"
-#include "failure/processor_faults.h"
 
 namespace kelb {
 namespace {
@@ -21,18 +20,13 @@ std::uintptr_t pushCallerFrame(std::uintptr_t stackTop, std::uintptr_t backChain
 
 }  // namespace
 
-// The faulting instruction's address goes into the link register, as a call
-// from there would leave it, over a frame of its own that chains to the
-// faulting one.
+// A call leaves the return address in the link register, which the backend
+// sets to the faulting instruction when it writes the context back: here the
+// stack gets a frame of its own that chains to the faulting one.
 void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop) {
   const std::uintptr_t top = stackTop != 0 ? stackTop : context.stackPointer - PROTECTED_ZONE;
   context.stackPointer = pushCallerFrame(top, context.stackPointer);
-  context.linkRegister = context.instructionPointer;
   context.instructionPointer = reinterpret_cast<std::uintptr_t>(routine);
 }
-
-// FPSCR all clear: rounding to nearest, every exception's enable bit off
-// (and so no trap), no sticky exception bits.
-void resetFloatingPoint() { __asm__ volatile("mtfsf 0xff, %0" : : "d"(0.0)); }
 
 }  // namespace kelb

@@ -18,10 +18,9 @@ namespace kelb {
 inline constexpr std::uint16_t START_FPU_CONTROL_WORD = 0x1332;
 
 // Reinitialises the x87 unit, dropping any pending exception, and loads
-// START_FPU_CONTROL_WORD. Elsewhere it sets the processor's floating-point
-// control register to what that word means there: rounding to nearest, and
-// no trap for any floating-point exception, as those processors trap only
-// on their own faults (fault_context_posix_<cpu>.cpp).
+// START_FPU_CONTROL_WORD. Elsewhere, where no x87 unit is, it sets the
+// processor's floating-point control register to what that word means there:
+// rounding to nearest, every trap off, and no exception flag left.
 void resetFloatingPoint();
 
 // The process's unhandled-exception filter. Takes the faults of its table

@@ -26,11 +26,6 @@ struct Context {
   // POSIX, whether it is on the main thread; on Windows, whether the context's
   // stack segment is the recorded one.
   bool onRecordedStack;
-#if !defined(__x86_64__) && !defined(__i386__)
-  // The register that a call leaves its return address in, on the processors
-  // that have one.
-  std::uintptr_t linkRegister;
-#endif
 };
 
 struct ExceptionPointers {

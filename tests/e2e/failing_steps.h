@@ -160,35 +160,29 @@ struct AddressTests {
   std::set<std::string> runElsewhere = {};
   std::function<void()> everyCheckHasACallOfItsOwn = {};
   std::string shippedManualText = {};
-  // Steps this run cannot arrange, left out of `steps`: the tests check the
-  // others and then report themselves as not run, saying why.
-  std::set<std::string> notRunHere = {};
-  std::string whyNotRun = {};
+  // Rows whose step cannot be arranged where the program runs, and why: the
+  // tests that need them check the others and end as not run.
+  std::set<std::string> notArrangedHere = {};
+  std::string whyNotArranged = {};
 };
-
-// After a test's checks of the steps it could arrange: not run, when some
-// could not be.
-inline void reportStepsNotRun(const AddressTests& tests) {
-  if (tests.notRunHere.empty()) return;
-  std::string names;
-  for (const std::string& name : tests.notRunHere) names += " " + name;
-  GTEST_SKIP() << tests.whyNotRun << ":" << names;
-}
 
 // Registers the suite ReportAddresses for the program; call it once, at
 // start-up.
 inline bool registerReportAddressTests(const AddressTests& tests) {
   const auto add = [](const char* name, std::function<void()> body) { registerTest("ReportAddresses", name, body); };
-  add("EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun", [tests] {
+  const auto unlessNotArranged = [tests] {
+    if (!tests.notArrangedHere.empty()) GTEST_SKIP() << tests.whyNotArranged;
+  };
+  add("EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun", [tests, unlessNotArranged] {
     expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(tests.steps);
-    reportStepsNotRun(tests);
+    unlessNotArranged();
   });
   if (tests.everyCheckHasACallOfItsOwn) add("EveryCheckInTheDriverHasACallOfItsOwn", tests.everyCheckHasACallOfItsOwn);
-  add("TheManualListsEachAsARealRunOfThisBuildReportsIt", [tests] {
+  add("TheManualListsEachAsARealRunOfThisBuildReportsIt", [tests, unlessNotArranged] {
     std::set<std::string> unchecked = tests.runElsewhere;
-    unchecked.insert(tests.notRunHere.begin(), tests.notRunHere.end());
+    unchecked.insert(tests.notArrangedHere.begin(), tests.notArrangedHere.end());
     expectTheManualListsEachAsARealRunReportsIt(tests.steps, unchecked);
-    reportStepsNotRun(tests);
+    unlessNotArranged();
   });
   add("TheManualsExampleReportIsWhatThisBuildWrites", expectTheManualsExampleReportIsWhatThisBuildWrites);
   if (!tests.shippedManualText.empty())

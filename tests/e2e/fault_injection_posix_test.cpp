@@ -152,8 +152,8 @@ TEST_F(FaultInjectionFifo, SlowWriterGivesTheResultOfAFile) {
 // exactly as a file that ends there: same exit code, same report or result.
 TEST_F(FaultInjectionFifo, WriterGoneEarlyEndsTheInputAsAFileEndingThere) {
   KELB_SKIP_UNDER_QEMU_USER(
-      "under load, now and then kelb's open of the FIFO and the writer's never meet, "
-      "and kelb waits out the time limit");
+      "now and then the child that qemu forks while the writer thread runs hangs "
+      "in a futex before it can start kelb");
   for (std::size_t length = 0; length <= kWorkedInput.size(); ++length) {
     SCOPED_TRACE("after " + std::to_string(length) + " bytes");
     const std::string prefix = kWorkedInput.substr(0, length);

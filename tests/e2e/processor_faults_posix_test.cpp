@@ -134,7 +134,7 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   expectConvertedFaultReport(run, fault, at, inProbeFunction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(processorOnlyFaults())),
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(LINUX_PROCESSOR_FAULTS)),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // How /proc looks to the probe: as usual, hidden under an empty file system,
@@ -197,8 +197,9 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
   expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),
+INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(LINUX_FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FloatingPointResetTest);  // none on arm64
 
 void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
   EXPECT_FALSE(run.timedOut);
@@ -213,6 +214,18 @@ TEST_F(FaultTest, AFaultOnAnotherThreadIsDeclined) {
   TempDir dir;
   expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"second-thread"})), SIGSEGV);
 }
+
+class DeclinedFaultTest : public FaultTest, public ::testing::WithParamInterface<DeclinedFault> {};
+
+TEST_P(DeclinedFaultTest, EndsByItsSignalWithNothingWritten) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
+  TempDir dir;
+  expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {GetParam().mode})), GetParam().signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeclinedFaultTest, ::testing::ValuesIn(LINUX_DECLINED_FAULTS),
+                         [](const auto& info) { return modeTestName(info.param.mode); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DeclinedFaultTest);  // none on x86-64
 
 class SignalFromAnotherProcessTest : public FaultTest, public ::testing::WithParamInterface<int> {};
 
@@ -246,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
 // cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
-  KELB_SKIP_UNDER_QEMU_USER("the debugger cannot run a program of another processor");
+  KELB_SKIP_UNDER_QEMU_USER(
+      "the debugger cannot run a program of another processor; "
+      "ProcessorFault.ABadPointerInTheItemPassEndsWithTheAccessViolationReport plants one");
   const auto gdb = findOnPath("gdb");
   if (!gdb) GTEST_SKIP() << "gdb is not installed";
   // Its entry, from the symbol table: a build without full debug

@@ -8,7 +8,8 @@
 // there.
 //
 // record-fpu writes fpu.txt: the floating-point control word the routine was
-// entered with, and the control and status words at the moment the run-time
+// entered with (x87's, FPCR on arm64, each processor's own control register
+// elsewhere), and the control and status words at the moment the run-time
 // error is raised. Before the fault it loads a control word of its own
 // (rounding toward zero), so that the words at the error show whether the
 // fault path reset the unit.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/item_pass/item_pass.h"
 #include "driver/process_entry.h"
 #include "failure/failure_testing.h"
 #include "failure/run_error.h"
@@ -30,6 +32,7 @@ int argumentCount = 0;
 char** arguments = nullptr;
 
 volatile int sink = 0;
+kelb::CostTables* volatile probeBadTables = reinterpret_cast<kelb::CostTables*>(16);
 
 std::uint32_t entryControlWord = 0;
 kelb::RunErrorHook convertRunError = nullptr;
@@ -62,16 +65,21 @@ extern "C" {
 
 [[gnu::noinline]] void recurse() { sink = recurseWithoutEnd(0); }
 
+// The item pass given tables where no memory is: it faults in the kernel
+// the processor runs.
+[[gnu::noinline]] void passItemsThroughBadPointer() {
+  static const std::int32_t values[] = {1, 2, 3};
+  kelb::applyItems(*probeBadTables, values, 3);
+}
+
 }  // extern "C"
 
 namespace {
 
 constexpr probe::FaultMode sharedFaults[] = {
-    {"read-bad-pointer", readThroughBadPointer},
-    {"write-bad-pointer", writeThroughBadPointer},
-    {"stack-overflow", recurse},
-    {"illegal-instruction", executeIllegalInstruction},
-    {"privileged-instruction", executePrivilegedInstruction},
+    {"read-bad-pointer", readThroughBadPointer},           {"write-bad-pointer", writeThroughBadPointer},
+    {"item-pass-bad-pointer", passItemsThroughBadPointer}, {"stack-overflow", recurse},
+    {"illegal-instruction", executeIllegalInstruction},    {"privileged-instruction", executePrivilegedInstruction},
 };
 
 }  // namespace

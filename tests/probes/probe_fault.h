@@ -1,6 +1,6 @@
 // What each build of the fault probe supplies besides the shared dispatch in
 // probe_fault.cpp: the faulting routines in the processor's own assembly
-// (probe_fault_<cpu>.cpp) and what the operating system does its own way
+// and floating-point words (probe_fault_<cpu>.cpp) and what the operating system does its own way
 // (probe_fault_<system>.cpp).
 #pragma once
 

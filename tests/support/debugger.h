@@ -29,9 +29,10 @@ inline std::optional<std::string> valueAfter(const std::string& text, const std:
   return text.substr(start, text.find('\n', start) - start);
 }
 
-// The debugger's name of the register that holds a call's first argument
-// at the callee's entry.
-#if defined(__powerpc64__)
+// gdb's name for the register that holds a call's first argument.
+#if defined(__aarch64__)
+inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$x0";
+#elif defined(__powerpc64__)
 inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$r3";
 #elif defined(__s390x__)
 inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$r2";

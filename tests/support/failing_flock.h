@@ -18,13 +18,15 @@ namespace kelb::test {
 
 // The filter answers the calls of this build's own processor (SYS_flock is
 // its number there).
-#if defined(__powerpc64__)
+#if defined(__aarch64__)
+inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_AARCH64;
+#elif defined(__powerpc64__)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_PPC64LE;
 #elif defined(__s390x__)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_S390X;
 #elif defined(__riscv)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_RISCV64;
-#else
+#elif defined(__x86_64__)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_X86_64;
 #endif
 

@@ -29,6 +29,8 @@ struct WriteCalls {
 };
 #if defined(__x86_64__)
 inline constexpr WriteCalls WRITE_CALLS[] = {{AUDIT_ARCH_X86_64, 1, 18}, {AUDIT_ARCH_I386, 4, 181}};
+#elif defined(__aarch64__)
+inline constexpr WriteCalls WRITE_CALLS[] = {{AUDIT_ARCH_AARCH64, 64, 68}};
 #elif defined(__powerpc64__)
 inline constexpr WriteCalls WRITE_CALLS[] = {{AUDIT_ARCH_PPC64LE, 4, 180}};
 #elif defined(__s390x__)

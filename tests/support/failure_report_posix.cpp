@@ -60,21 +60,21 @@ std::vector<std::uint64_t> callReturnAddresses(const std::string& function, cons
   std::vector<std::uint64_t> found;
   bool callPending = false;
   for (std::string line; std::getline(lines, line);) {
-    // Instruction lines read "  4012c2:\tcall   401660 <name>".
+    // Instruction lines read "  4012c2:\tcall   401660 <name>" (x86) or
+    // "  400c48:\tbl\t403260 <name>" (arm64).
     const std::size_t colon = line.find(":\t");
     if (colon == std::string::npos) continue;
     const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
     if (callPending) found.push_back(address);
-    // A call as each processor writes it; on ppc64le it may name the callee's
+    // A call as each processor writes it (x86's call, arm64's and ppc64le's
+    // bl, s390x's brasl, riscv64's jal); on ppc64le it may name the callee's
     // local entry, a few bytes into it.
-    const std::string instruction = line.substr(colon + 2);
-    const bool isCall = instruction.starts_with("call") || instruction.starts_with("bl ") ||
-                        instruction.starts_with("brasl") || instruction.starts_with("jal");
+    const std::string mnemonic = line.substr(colon + 2, line.find_first_of(" \t", colon + 2) - colon - 2);
+    const bool isCall = mnemonic.starts_with("call") || mnemonic == "bl" || mnemonic == "brasl" || mnemonic == "jal";
     const std::string target = "<" + linkerName(callee);
-    const std::size_t at = instruction.find(target);
+    const std::size_t at = line.find(target);
     callPending = isCall && at != std::string::npos &&
-                  (instruction.compare(at + target.size(), 1, ">") == 0 ||
-                   instruction.compare(at + target.size(), 3, "+0x") == 0);
+                  (line.compare(at + target.size(), 1, ">") == 0 || line.compare(at + target.size(), 3, "+0x") == 0);
   }
   return found;
 }

@@ -3,6 +3,8 @@
 // checks of the reports that both builds write alike.
 #pragma once
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,17 +48,6 @@ inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> o
 #endif
   faults.insert(faults.end(), onlyHere.begin(), onlyHere.end());
   return faults;
-}
-
-// What only this processor raises over POSIX: on x86-64 a trap flag, which
-// must not follow the thread into the report. A program cannot step itself
-// on the others.
-inline std::vector<ConvertedFault> processorOnlyFaults() {
-#if defined(__x86_64__)
-  return {{"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"}};
-#else
-  return {};
-#endif
 }
 
 // A probe mode as a test name: "read-bad-pointer" becomes "readbadpointer".
@@ -157,6 +148,37 @@ inline constexpr std::uint32_t PROBE_CONTROL_WORD = 1;
 #endif
 inline const FloatingPointCase FLOATING_POINT_CASES[] = {
     {"illegal-instruction", PROBE_CONTROL_WORD, "EXCEPTION : Unknown Run-Time error : 217"}};
+#endif
+
+// What only the Linux probe's processor does. On x86-64 a trap flag, which
+// must not follow the thread into the report, and the x87 cases above; a
+// program cannot step itself on arm64, ppc64le, s390x or riscv64, which
+// raise no floating-point fault (their traps stay off); arm64's trap, a
+// breakpoint (BRK), has no row in the filter's table, as x86's int3 has none.
+struct DeclinedFault {
+  const char* mode;
+  int signal;
+};
+
+inline void PrintTo(const DeclinedFault& fault, std::ostream* out) { *out << fault.mode; }
+
+#if defined(__x86_64__)
+inline const std::vector<ConvertedFault> LINUX_PROCESSOR_FAULTS = {
+    {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"}};
+inline const std::vector<FloatingPointCase> LINUX_FLOATING_POINT_CASES(std::begin(FLOATING_POINT_CASES),
+                                                                       std::end(FLOATING_POINT_CASES));
+inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {};
+#elif defined(__aarch64__)
+inline const std::vector<ConvertedFault> LINUX_PROCESSOR_FAULTS = {};
+inline const std::vector<FloatingPointCase> LINUX_FLOATING_POINT_CASES = {};
+inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {{"breakpoint", SIGTRAP}};
+#else
+// ppc64le, s390x and riscv64: no single-step trap and no floating-point
+// fault, and a fault that is none leaves the probe's rounding mode as it was.
+inline const std::vector<ConvertedFault> LINUX_PROCESSOR_FAULTS = {};
+inline const std::vector<FloatingPointCase> LINUX_FLOATING_POINT_CASES(std::begin(FLOATING_POINT_CASES),
+                                                                       std::end(FLOATING_POINT_CASES));
+inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {};
 #endif
 
 // The run of the probe with record-fpu, and what it recorded in fpu.txt: the

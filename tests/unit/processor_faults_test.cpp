@@ -87,8 +87,8 @@ TEST_P(FaultFilterEntry, ResumesAStackOverflowOnTheEmergencyStack) {
   ASSERT_EQ(filter(windows_exception::STACK_OVERFLOW), filter_result::CONTINUE_EXECUTION);
   const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
   EXPECT_GT(context.stackPointer, low + EMERGENCY_STACK_SIZE / 2);
-  // Room for what a call puts above the stack pointer (none on riscv64).
-  EXPECT_LE(context.stackPointer + entryOffset, low + EMERGENCY_STACK_SIZE);
+  // Room for the return address below the top, where a call pushes one.
+  EXPECT_LE(context.stackPointer, low + EMERGENCY_STACK_SIZE - entryOffset);
   EXPECT_EQ((context.stackPointer + entryOffset) % 16, 0u);
   EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);

@@ -26,7 +26,7 @@ extern const std::span<const std::string_view> builtInTargetNames;
 }  // namespace item_pass_targets_state
 
 #if defined(__x86_64__) || defined(__i386__)
-// processor_features.cpp: the instructions readProcessorReport executes.
+// processor_features.cpp (x86): the instructions readProcessorReport executes.
 namespace processor_features_state {
 extern ProcessorInstructions instructions;
 }

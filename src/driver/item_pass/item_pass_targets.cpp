@@ -5,7 +5,9 @@
 
 #include "driver/item_pass/item_pass_internal.h"
 #include "driver/item_pass/item_pass_kernels.h"
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__aarch64__)
+#include "driver/item_pass/processor_features_aarch64.h"
+#elif defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
 #endif
 
@@ -17,7 +19,15 @@ struct BuiltInTarget {
   bool (*supported)();
 };
 
-#if defined(__x86_64__) || defined(__i386__)
+// Every target built in for this processor, best first, each with the
+// check that the processor and the operating system support it.
+#if defined(__aarch64__)
+bool hasNeon() { return asimdUsable(readHardwareCapabilities()); }
+
+constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
+    {{"neon", applyItemNeon, applyItemPairNeon, applyItemNarrowNeon, applyItemPairNarrowNeon}, hasNeon},
+};
+#elif defined(__x86_64__) || defined(__i386__)
 bool hasAvx2() {
   __builtin_cpu_init();
   // Also false when the operating system does not save the AVX registers.
@@ -42,7 +52,7 @@ constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"vector", applyItemVector, applyItemPairVector, applyItemNarrowVector, applyItemPairNarrowVector}, always},
     {{"plain", applyItemReference, applyItemPairPlain, applyItemNarrowPlain, applyItemPairNarrowPlain}, always},
 };
-#else
+#elif defined(__s390x__) || defined(__riscv)
 bool always() { return true; }
 
 // No vector unit that every processor of the architecture has (s390x before
@@ -51,6 +61,8 @@ bool always() { return true; }
 constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"plain", applyItemReference, applyItemPairPlain, applyItemNarrowPlain, applyItemPairNarrowPlain}, always},
 };
+#else
+static_assert(false, "no item-pass targets for this processor");
 #endif
 
 // Their names, for the tests that run every target built in.

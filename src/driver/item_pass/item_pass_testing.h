@@ -24,7 +24,7 @@ bool forceItemPassTarget(std::string_view name);
 #if defined(__x86_64__) || defined(__i386__)
 // Makes readProcessorReport execute these in place of CPUID and XGETBV from
 // now on, for tests that give answers of their own; returns the ones it
-// executed before, to be put back.
+// executed before, to be put back (x86).
 ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement);
 #endif
 

@@ -19,17 +19,20 @@ Context contextFromSignal(const ucontext_t& saved, bool onRecordedStack) {
   const auto* registers = saved.uc_mcontext.gp_regs;
   const auto stackPointer = static_cast<std::uintptr_t>(registers[STACK_POINTER]);
   return {static_cast<std::uintptr_t>(registers[NEXT_INSTRUCTION]), stackPointer,
-          onRecordedStack ? backChainAt(stackPointer) : 0, onRecordedStack,
-          static_cast<std::uintptr_t>(registers[LINK_REGISTER])};
+          onRecordedStack ? backChainAt(stackPointer) : 0, onRecordedStack};
 }
 
-// The frame pointer is no register here and stays as it was.
+// A thread sent elsewhere goes there as by a call from the instruction it
+// stopped at, which is its return address, and entered at a global entry
+// point. The frame pointer stays as it was.
 void writeBackContext(const Context& context, ucontext_t& saved) {
   auto* registers = saved.uc_mcontext.gp_regs;
+  if (registers[NEXT_INSTRUCTION] != context.instructionPointer) {
+    registers[LINK_REGISTER] = registers[NEXT_INSTRUCTION];
+    registers[ENTRY_ADDRESS] = context.instructionPointer;
+  }
   registers[NEXT_INSTRUCTION] = context.instructionPointer;
-  registers[ENTRY_ADDRESS] = context.instructionPointer;
   registers[STACK_POINTER] = context.stackPointer;
-  registers[LINK_REGISTER] = context.linkRegister;
 }
 
 // User code cannot set a trace flag on this processor.

@@ -21,16 +21,16 @@ Context contextFromSignal(const ucontext_t& saved, bool onRecordedStack) {
   const auto framePointer = static_cast<std::uintptr_t>(registers[FRAME_POINTER]);
   return {static_cast<std::uintptr_t>(registers[PROGRAM_COUNTER]),
           static_cast<std::uintptr_t>(registers[STACK_POINTER]),
-          framePointer != 0 ? framePointer - FRAME_BELOW_FRAME_POINTER : 0, onRecordedStack,
-          static_cast<std::uintptr_t>(registers[RETURN_ADDRESS])};
+          framePointer != 0 ? framePointer - FRAME_BELOW_FRAME_POINTER : 0, onRecordedStack};
 }
 
-// The frame pointer stays as it was.
+// A thread sent elsewhere goes there as by a call from the instruction it
+// stopped at: that is its return address. The frame pointer stays as it was.
 void writeBackContext(const Context& context, ucontext_t& saved) {
   auto& registers = saved.uc_mcontext.__gregs;
+  if (registers[PROGRAM_COUNTER] != context.instructionPointer) registers[RETURN_ADDRESS] = registers[PROGRAM_COUNTER];
   registers[PROGRAM_COUNTER] = context.instructionPointer;
   registers[STACK_POINTER] = context.stackPointer;
-  registers[RETURN_ADDRESS] = context.linkRegister;
 }
 
 // User code cannot set a trace flag on this processor.

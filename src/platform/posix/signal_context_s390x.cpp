@@ -25,12 +25,13 @@ Context contextFromSignal(const ucontext_t& saved, bool onRecordedStack) {
           static_cast<std::uintptr_t>(registers[RETURN_ADDRESS])};
 }
 
-// The frame pointer stays as it was.
+// A thread sent elsewhere goes there as by a call from the instruction it
+// stopped at: that is its return address. The frame pointer stays as it was.
 void writeBackContext(const Context& context, ucontext_t& saved) {
   auto& registers = saved.uc_mcontext.gregs;
+  if (saved.uc_mcontext.psw.addr != context.instructionPointer) registers[RETURN_ADDRESS] = saved.uc_mcontext.psw.addr;
   saved.uc_mcontext.psw.addr = context.instructionPointer;
   registers[STACK_POINTER] = context.stackPointer;
-  registers[RETURN_ADDRESS] = context.linkRegister;
 }
 
 // User code cannot set a trace flag on this processor.
