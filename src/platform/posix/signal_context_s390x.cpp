@@ -21,8 +21,7 @@ Context contextFromSignal(const ucontext_t& saved, bool onRecordedStack) {
   const auto& registers = saved.uc_mcontext.gregs;
   return {static_cast<std::uintptr_t>(saved.uc_mcontext.psw.addr),
           static_cast<std::uintptr_t>(registers[STACK_POINTER]),
-          onRecordedStack ? backChainAt(static_cast<std::uintptr_t>(registers[FRAME_POINTER])) : 0, onRecordedStack,
-          static_cast<std::uintptr_t>(registers[RETURN_ADDRESS])};
+          onRecordedStack ? backChainAt(static_cast<std::uintptr_t>(registers[FRAME_POINTER])) : 0, onRecordedStack};
 }
 
 // A thread sent elsewhere goes there as by a call from the instruction it
