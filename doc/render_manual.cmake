@@ -1,8 +1,8 @@
 # Writes the manual page of one build from the shared source: the blocks of
 # the other system left out, and the code addresses that line 1 of a report
 # can name filled in from the very binary that the page ships with.
-#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|i386
-#         -DPROCESSOR_NAME=x86-64|arm64|i386 -DPROJECT_VERSION=...
+#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|ppc64le|s390x|riscv64|i386
+#         -DPROCESSOR_NAME=x86-64|arm64|ppc64el|s390x|riscv64|i386 -DPROJECT_VERSION=...
 #         -DBINARY=... -DOBJDUMP=... -DADDR2LINE=... -DSYMBOL_PREFIX=...
 #         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
 # The page depends on the source, the binary and where defects go only.
@@ -17,9 +17,9 @@ endforeach()
 # --- one system's and one processor's text -----------------------------------
 # A block runs from a line '.\" {<name>}' to a line '.\" {end}', and is kept
 # when it names the build's system (linux, windows), its processor (x86_64,
-# aarch64, i386) or x86 for either x86 processor; the marker lines go in
-# every case.
-set(block_names linux windows x86 x86_64 i386 aarch64)
+# aarch64, ppc64le, s390x, riscv64, i386) or x86 for either x86 processor;
+# the marker lines go in every case.
+set(block_names linux windows x86 x86_64 i386 aarch64 ppc64le s390x riscv64)
 set(kept_blocks ${SYSTEM} ${PROCESSOR})
 if(PROCESSOR MATCHES "^(x86_64|i386)$")
   list(APPEND kept_blocks x86)
@@ -79,6 +79,12 @@ function(report_form variable hex)
   set(${variable} "${zeros}${hex}" PARENT_SCOPE)
 endfunction()
 
+# A call as each processor's disassembly writes it: x86's call, arm64's bl
+# (direct) and blr (through a register), ppc64le's bl and bctrl, s390x's
+# brasl and basr, riscv64's jal and jalr; a call on ppc64le may name the
+# callee's local entry, a few bytes into it.
+set(call_instruction "^(call[a-z]*|bl|blr|bctrl|brasl|basr|jal|jalr)([ \t]|$)")
+
 # The return address of each call of the callees in the function, which is
 # what a report prints for a check there: "callee address" pairs. A fourth
 # argument names the instruction the function ends at, for a function whose
@@ -103,10 +109,9 @@ function(call_returns variable function callees)
     if(ARGC GREATER 3 AND instruction MATCHES "^${ARGV3}")
       break()
     endif()
-    # A call is x86's call, or arm64's bl (direct) and blr (through a register).
-    if(instruction MATCHES "^(call|bl[ \t])" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})>$")
+    if(instruction MATCHES "${call_instruction}" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})(\\+0x[0-9a-f]+)?>$")
       set(pending ${CMAKE_MATCH_1})
-    elseif(instruction MATCHES "^(call|blr[ \t])" AND callees STREQUAL "")
+    elseif(instruction MATCHES "${call_instruction}" AND callees STREQUAL "")
       set(pending indirect)
     endif()
   endforeach()
@@ -182,8 +187,9 @@ add_rows("${check_io_sites}" "${check_io_checks}")
 add_rows("${range_error_sites}" "${range_error_checks}")
 
 # The driver's return address into the entry routine: line 4 of each report.
-# The routine ends at the ud2 (on arm64 the udf) after its call.
-call_returns(entry_calls enterWithNullFrameLink "" "(ud2|udf)")
+# The routine ends at the instruction after its call that stops it: ud2, udf
+# on arm64, trap on ppc64le, lpswe on s390x, ebreak on riscv64.
+call_returns(entry_calls enterWithNullFrameLink "" "(ud2|udf|trap|lpswe|ebreak)")
 list(LENGTH entry_calls entry_call_count)
 if(NOT entry_call_count EQUAL 1)
   message(FATAL_ERROR "enterWithNullFrameLink in ${BINARY} makes ${entry_call_count} calls, not 1")

@@ -66,9 +66,15 @@ std::vector<std::uint64_t> callReturnAddresses(const std::string& function, cons
     if (colon == std::string::npos) continue;
     const std::uint64_t address = std::stoull(line.substr(0, colon), nullptr, 16);
     if (callPending) found.push_back(address);
+    // A call as each processor writes it (x86's call, arm64's and ppc64le's
+    // bl, s390x's brasl, riscv64's jal); on ppc64le it may name the callee's
+    // local entry, a few bytes into it.
     const std::string mnemonic = line.substr(colon + 2, line.find_first_of(" \t", colon + 2) - colon - 2);
-    callPending = (mnemonic.starts_with("call") || mnemonic == "bl") &&
-                  line.find("<" + linkerName(callee) + ">") != std::string::npos;
+    const bool isCall = mnemonic.starts_with("call") || mnemonic == "bl" || mnemonic == "brasl" || mnemonic == "jal";
+    const std::string target = "<" + linkerName(callee);
+    const std::size_t at = line.find(target);
+    callPending = isCall && at != std::string::npos &&
+                  (line.compare(at + target.size(), 1, ">") == 0 || line.compare(at + target.size(), 3, "+0x") == 0);
   }
   return found;
 }
