@@ -22,8 +22,14 @@ done
 if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
   list=$(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' | tr '\0' '\n')
 else
-  list=$(find . \( -path './build*' -o -path ./out -o -name .git \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) \
-           -print | sed 's|^\./||' | LC_ALL=C sort)
+  # The top-level build and output folders: .gitignore's lines /NAME/, as
+  # cmake/BuildFolders.cmake reads them.
+  prune=(-name .git)
+  while IFS= read -r line; do
+    if [[ $line =~ ^/([^/]+)/$ ]]; then prune+=(-o -path "./${BASH_REMATCH[1]}"); fi
+  done <.gitignore
+  list=$(find . \( "${prune[@]}" \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' |
+           LC_ALL=C sort)
 fi
 files=()
 while IFS= read -r file; do
