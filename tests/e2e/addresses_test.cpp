@@ -14,6 +14,7 @@
 #endif
 #include "support/failure_report.h"
 #include "support/process_runner.h"
+#include "support/symbols.h"
 #include "support/temp_dir.h"
 
 namespace kelb::test {
@@ -123,16 +124,16 @@ TEST(ReportAddresses, EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun) 
 #ifndef _WIN32
 TEST(ReportAddresses, EveryCheckInTheDriverHasACallOfItsOwn) {
   // Also the checks no real condition makes fail (closing kelb.in, the cost
-  // line): each call of checkIo in the driver is one check of the source.
-  const std::vector<std::uint64_t> returns = callReturnAddresses("_ZN4kelb9runDriverEv", "_ZN4kelb7checkIoEv");
-  std::set<std::string> callLines;
-  for (const std::uint64_t address : returns) callLines.insert(sourceLineOf(address - 1));
-  std::set<std::string> checkLines;
-  for (const CheckSite site :
-       {OPEN_INPUT, FIRST_LINE, ITEM_LINE, CLOSE_INPUT, OPEN_OUTPUT, COUNT_LINE, COST_LINE, CLOSE_OUTPUT})
-    checkLines.insert(sourceLineOf(site));
-  EXPECT_EQ(returns.size(), 8u);
-  EXPECT_EQ(callLines, checkLines);
+  // line): the image's description, which the manual is written from, has
+  // one call for each check of the source, on that check's line, and no more.
+  const CheckSite sites[] = {OPEN_INPUT, FIRST_LINE, ITEM_LINE,    CLOSE_INPUT,      OPEN_OUTPUT,
+                             COUNT_LINE, COST_LINE,  CLOSE_OUTPUT, ITEM_COUNT_RANGE, SEARCH_RANGE};
+  for (const CheckSite site : sites) {
+    const std::optional<DescribedSite> described = describedSite(site);
+    ASSERT_TRUE(described) << site.call << " #" << site.ordinal;
+    EXPECT_EQ(described->line, sourceLineOf(site)) << site.call << " #" << site.ordinal;
+  }
+  EXPECT_EQ(describedLines(KELB_BINARY, "site").size(), std::size(sites));
 }
 #endif
 

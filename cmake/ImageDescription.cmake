@@ -1,0 +1,241 @@
+# What the build reads back from a built image with binutils, written once
+# for everything that needs it: the manual's address table
+# (doc/render_manual.cmake), the test kit (kit/data) and the Linux tests
+# (tests/support/symbols.h). Included, it defines kelb_describe_image; run
+# with -P, it writes one description:
+#   cmake -DIMAGE=... -DPROCESSOR=x86_64|i386 -DNAMES=name,name... -DDRIVER=ON|OFF
+#         -DOBJDUMP=... -DNM=... -DADDR2LINE=... -DSYMBOL_PREFIX=_ -DOUT=... -P ImageDescription.cmake
+# Lines, numbers in hexadecimal:
+#   symbol <name> <start> <size>        each of NAMES (mangled, without the prefix)
+#   section .text <start> <size>
+#   site <call> <ordinal> <address> <file:line>
+#                                       with DRIVER: the n-th (0-based) call of
+#                                       CHECK_IO or RAISE_RANGE_ERROR in the
+#                                       driver's source; the address is the
+#                                       call's return address, which a report
+#                                       prints
+#   entry_return <address>              with DRIVER: the return address of the
+#                                       entry routine's one call, the driver's
+#                                       frame line in a report
+
+# Where a build writes its images' descriptions, as <file name>.symbols (the
+# test kit carries them in its data folder).
+set(KELB_IMAGE_DESCRIPTIONS ${PROJECT_BINARY_DIR}/images)
+
+# kelb_describe_image(<target> <description> <names> <driver>): the command
+# that writes the target's description, binutils' own also in a clang build
+# (LLVM's print otherwise).
+function(kelb_describe_image target out names driver)
+  set(tools)
+  foreach(tool OBJDUMP NM ADDR2LINE)
+    set(program ${CMAKE_${tool}})
+    if(program MATCHES "llvm-")
+      string(TOLOWER ${tool} name)
+      find_program(KELB_GNU_${tool} ${name} REQUIRED)
+      set(program ${KELB_GNU_${tool}})
+    endif()
+    list(APPEND tools -D${tool}=${program})
+  endforeach()
+  if(WIN32)
+    set(prefix _)  # 32-bit Windows puts an underscore before every C and C++ name
+  else()
+    set(prefix "")
+  endif()
+  string(REPLACE ";" "," names "${names}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIMAGE=$<TARGET_FILE:${target}> -DPROCESSOR=${KELB_CPU} "-DNAMES=${names}"
+            -DDRIVER=${driver} ${tools} -DSYMBOL_PREFIX=${prefix} -DOUT=${out} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+    DEPENDS ${target} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+    COMMENT "Describing the image of ${target}")
+endfunction()
+if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  return()
+endif()
+
+cmake_policy(VERSION 3.25)
+foreach(variable IMAGE PROCESSOR OBJDUMP NM ADDR2LINE OUT)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+
+# How each processor's disassembly reads: the mnemonics of a call (a regular
+# expression), where its return address lies (next: at the next instruction;
+# a number: that many bytes after the call), and the instruction that ends
+# the entry routine, which never returns.
+#   processor  call  return  entry's end
+set(processors
+  "x86_64 call next ud2"
+  "i386 call next ud2")
+set(row "")
+foreach(candidate IN LISTS processors)
+  if(candidate MATCHES "^${PROCESSOR} ")
+    string(REPLACE " " ";" row "${candidate}")
+  endif()
+endforeach()
+if(NOT row)
+  message(FATAL_ERROR "no row for the processor ${PROCESSOR} in ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+list(GET row 1 call_mnemonic)
+list(GET row 2 return_rule)
+list(GET row 3 entry_end)
+
+function(tool_output variable)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${result}):\n${errors}")
+  endif()
+  set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+set(description "")
+
+# --- the symbols --------------------------------------------------------------
+# nm gives an ELF symbol's size. A PE symbol table keeps none: a function ends
+# where the next function begins, and a label inside one (such as a probe's
+# faulting instruction) where the next symbol does; objdump -t marks a COFF
+# function as type 0x20.
+tool_output(table "${OBJDUMP}" -t "${IMAGE}")
+string(REGEX MATCHALL "\\(ty +20\\)[^\n]* [^ \n]+\n" function_lines "${table}")
+set(functions "")
+foreach(line IN LISTS function_lines)
+  string(REGEX REPLACE "^.* ([^ \n]+)\n$" "\\1" name "${line}")
+  list(APPEND functions "${name}")
+endforeach()
+tool_output(symbols "${NM}" -n -S --defined-only "${IMAGE}")
+string(REGEX MATCHALL "[0-9a-f]+ ([0-9a-f]+ )?[A-Za-z] [^\n]+" entries "${symbols}")
+string(REPLACE "," ";" NAMES "${NAMES}")
+foreach(wanted IN LISTS NAMES)
+  set(linker_name "${SYMBOL_PREFIX}${wanted}")
+  list(FIND functions "${linker_name}" is_function)
+  set(start "")
+  set(size "")
+  foreach(entry IN LISTS entries)
+    string(REGEX MATCH "^([0-9a-f]+) (([0-9a-f]+) )?. (.+)$" ignored "${entry}")
+    set(address ${CMAKE_MATCH_1})
+    set(name "${CMAKE_MATCH_4}")
+    if(start STREQUAL "")
+      if(name STREQUAL linker_name)
+        set(start ${address})
+        if(NOT CMAKE_MATCH_3 STREQUAL "")
+          math(EXPR size "0x${CMAKE_MATCH_3}" OUTPUT_FORMAT HEXADECIMAL)
+          break()
+        endif()
+      endif()
+      continue()
+    endif()
+    list(FIND functions "${name}" next_is_function)
+    if(address STRGREATER start AND (NOT next_is_function EQUAL -1 OR is_function EQUAL -1))
+      math(EXPR size "0x${address} - 0x${start}" OUTPUT_FORMAT HEXADECIMAL)
+      break()
+    endif()
+  endforeach()
+  if(size STREQUAL "")
+    message(FATAL_ERROR "${IMAGE} has no symbol ${linker_name}, or nothing after it")
+  endif()
+  string(APPEND description "symbol ${wanted} ${start} ${size}\n")
+endforeach()
+
+tool_output(headers "${OBJDUMP}" -h "${IMAGE}")
+if(NOT headers MATCHES "\n *[0-9]+ \\.text +([0-9a-f]+) +([0-9a-f]+)")
+  message(FATAL_ERROR "${IMAGE} has no .text section")
+endif()
+string(APPEND description "section .text ${CMAKE_MATCH_2} ${CMAKE_MATCH_1}\n")
+
+# --- the calls ----------------------------------------------------------------
+# Each call in the function up to the instruction `end` (none: its last), as
+# "callee call-address return-address"; the callee is "indirect" for a call
+# through a register.
+function(calls_in variable function end)
+  tool_output(code "${OBJDUMP}" -d --no-show-raw-insn "--disassemble=${SYMBOL_PREFIX}${function}" "${IMAGE}")
+  string(REGEX MATCHALL "[^\n]+" lines "${code}")
+  set(pending "")
+  set(found "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^ *([0-9a-f]+):\t(.*)$")
+      continue()
+    endif()
+    set(address ${CMAKE_MATCH_1})
+    set(instruction "${CMAKE_MATCH_2}")
+    if(NOT pending STREQUAL "")
+      list(APPEND found "${pending} ${address}")
+      set(pending "")
+    endif()
+    if(NOT end STREQUAL "" AND instruction MATCHES "^${end}([ \t]|$)")
+      break()
+    endif()
+    if(NOT instruction MATCHES "^(${call_mnemonic})[ \t]")
+      continue()
+    endif()
+    set(callee indirect)
+    if(instruction MATCHES "<${SYMBOL_PREFIX}([^>+]+)>$")
+      set(callee ${CMAKE_MATCH_1})
+    endif()
+    if(return_rule STREQUAL "next")
+      set(pending "${callee} ${address}")
+    else()
+      math(EXPR return_address "0x${address} + ${return_rule}" OUTPUT_FORMAT HEXADECIMAL)
+      string(REGEX REPLACE "^0x" "" return_address "${return_address}")
+      list(APPEND found "${callee} ${address} ${return_address}")
+    endif()
+  endforeach()
+  set(${variable} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(DRIVER)
+  # Each call of the two checks in the driver, numbered in the order of the
+  # source lines they stand on.
+  calls_in(driver_calls _ZN4kelb9runDriverEv "")
+  foreach(check "CHECK_IO _ZN4kelb7checkIoEv" "RAISE_RANGE_ERROR _ZN4kelb15raiseRangeErrorEv")
+    separate_arguments(check)
+    list(GET check 0 macro)
+    list(GET check 1 callee)
+    set(by_line "")
+    foreach(call IN LISTS driver_calls)
+      separate_arguments(call)
+      list(GET call 0 called)
+      list(GET call 1 call_address)
+      list(GET call 2 return_address)
+      if(NOT called STREQUAL callee)
+        continue()
+      endif()
+      tool_output(location "${ADDR2LINE}" -e "${IMAGE}" 0x${call_address})
+      if(NOT location MATCHES "(driver\\.cpp):([0-9]+)")
+        # The build always asks for a line table (-g1 in CMakeLists.txt).
+        message(FATAL_ERROR "no line of driver.cpp for the check at ${call_address} in ${IMAGE}: ${location}"
+                            "(were its objects compiled with -g0?)")
+      endif()
+      # Zero-padded, so that the lines sort as numbers.
+      string(LENGTH "${CMAKE_MATCH_2}" digits)
+      math(EXPR padding "6 - ${digits}")
+      string(REPEAT "0" ${padding} zeros)
+      list(APPEND by_line "${zeros}${CMAKE_MATCH_2} ${return_address} ${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+    endforeach()
+    list(SORT by_line)
+    set(ordinal 0)
+    set(previous "")
+    foreach(site IN LISTS by_line)
+      separate_arguments(site)
+      list(GET site 0 line)
+      list(GET site 1 address)
+      list(GET site 2 location)
+      if(line STREQUAL previous)
+        message(FATAL_ERROR "two calls of ${macro} at ${location}: a check must have one address")
+      endif()
+      set(previous ${line})
+      string(APPEND description "site ${macro} ${ordinal} ${address} ${location}\n")
+      math(EXPR ordinal "${ordinal} + 1")
+    endforeach()
+  endforeach()
+
+  calls_in(entry_calls enterWithNullFrameLink "${entry_end}")
+  list(LENGTH entry_calls entry_call_count)
+  if(NOT entry_call_count EQUAL 1)
+    message(FATAL_ERROR "enterWithNullFrameLink in ${IMAGE} makes ${entry_call_count} calls, not 1")
+  endif()
+  separate_arguments(entry_calls)
+  list(GET entry_calls 2 entry_return)
+  string(APPEND description "entry_return ${entry_return}\n")
+endif()
+
+file(WRITE "${OUT}" "${description}")
