@@ -91,10 +91,10 @@ endfunction()
 set(description "")
 
 # --- the symbols --------------------------------------------------------------
-# nm gives an ELF symbol's size. A PE symbol table keeps none: a function ends
-# where the next function begins, and a label inside one (such as a probe's
-# faulting instruction) where the next symbol does; objdump -t marks a COFF
-# function as type 0x20.
+# nm gives an ELF function's size. A PE symbol table keeps none (nm gives 0),
+# nor does a label: a function ends where the next function begins, and a
+# label inside one (such as a probe's faulting instruction) where the next
+# symbol does; objdump -t marks a COFF function as type 0x20.
 tool_output(table "${OBJDUMP}" -t "${IMAGE}")
 string(REGEX MATCHALL "\\(ty +20\\)[^\n]* [^ \n]+\n" function_lines "${table}")
 set(functions "")
@@ -113,12 +113,13 @@ foreach(wanted IN LISTS NAMES)
   foreach(entry IN LISTS entries)
     string(REGEX MATCH "^([0-9a-f]+) (([0-9a-f]+) )?. (.+)$" ignored "${entry}")
     set(address ${CMAKE_MATCH_1})
+    set(listed_size "${CMAKE_MATCH_3}")
     set(name "${CMAKE_MATCH_4}")
     if(start STREQUAL "")
       if(name STREQUAL linker_name)
         set(start ${address})
-        if(NOT CMAKE_MATCH_3 STREQUAL "")
-          math(EXPR size "0x${CMAKE_MATCH_3}" OUTPUT_FORMAT HEXADECIMAL)
+        if(listed_size MATCHES "[1-9a-f]")
+          math(EXPR size "0x${listed_size}" OUTPUT_FORMAT HEXADECIMAL)
           break()
         endif()
       endif()
