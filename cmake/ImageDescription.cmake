@@ -1,30 +1,25 @@
-# What the build reads back from a built image with binutils, written once
-# for everything that needs it: the manual's address table
-# (doc/render_manual.cmake), the test kit (kit/data) and the Linux tests
-# (tests/support/symbols.h). Included, it defines kelb_describe_image; run
-# with -P, it writes one description:
-#   cmake -DIMAGE=... -DPROCESSOR=x86_64|i386 -DNAMES=name,name... -DDRIVER=ON|OFF
-#         -DOBJDUMP=... -DNM=... -DADDR2LINE=... -DSYMBOL_PREFIX=_ -DOUT=... -P ImageDescription.cmake
-# Lines, numbers in hexadecimal:
-#   symbol <name> <start> <size>        each of NAMES (mangled, without the prefix)
+# What the build reads back from a built image with binutils, once for all
+# that need it: the manual's address table (doc/render_manual.cmake), the
+# test kit (kit/data) and the tests (tests/support/symbols.h). Included, it
+# defines kelb_describe_image; with -P it writes one description:
+#   cmake -DIMAGE=... -DPROCESSOR=x86_64|i386 -DNAMES=name,name... -DDRIVER=ON|OFF -DOBJDUMP=...
+#         -DNM=... -DADDR2LINE=... -DSYMBOL_PREFIX=_ -DOUT=... -P ImageDescription.cmake
+# Its lines, numbers in hexadecimal:
+#   symbol <name> <start> <size>   each of NAMES (mangled, without the prefix)
 #   section .text <start> <size>
-#   site <call> <ordinal> <address> <file:line>
-#                                       with DRIVER: the n-th (0-based) call of
-#                                       CHECK_IO or RAISE_RANGE_ERROR in the
-#                                       driver's source; the address is the
-#                                       call's return address, which a report
-#                                       prints
-#   entry_return <address>              with DRIVER: the return address of the
-#                                       entry routine's one call, the driver's
-#                                       frame line in a report
+#   site <call> <n> <address> <file:line>
+#                                  with DRIVER: the n-th (0-based) call of CHECK_IO or
+#                                  RAISE_RANGE_ERROR in the driver's source, its address
+#                                  the call's return address, which a report prints
+#   entry_return <address>         with DRIVER: the return address of the entry
+#                                  routine's one call, a report's frame line
 
-# Where a build writes its images' descriptions, as <file name>.symbols (the
-# test kit carries them in its data folder).
+# Where a build writes its images' descriptions, as <file name>.symbols.
 set(KELB_IMAGE_DESCRIPTIONS ${PROJECT_BINARY_DIR}/images)
 
-# kelb_describe_image(<target> <description> <names> <driver>): the command
-# that writes the target's description, binutils' own also in a clang build
-# (LLVM's print otherwise).
+# The command that writes the target's description to out, with binutils
+# also in a clang build (whose own tools print otherwise); 32-bit Windows
+# puts an underscore before every C and C++ name.
 function(kelb_describe_image target out names driver)
   set(tools)
   foreach(tool OBJDUMP NM ADDR2LINE)
@@ -36,15 +31,11 @@ function(kelb_describe_image target out names driver)
     endif()
     list(APPEND tools -D${tool}=${program})
   endforeach()
-  if(WIN32)
-    set(prefix _)  # 32-bit Windows puts an underscore before every C and C++ name
-  else()
-    set(prefix "")
-  endif()
   string(REPLACE ";" "," names "${names}")
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DIMAGE=$<TARGET_FILE:${target}> -DPROCESSOR=${KELB_CPU} "-DNAMES=${names}"
-            -DDRIVER=${driver} ${tools} -DSYMBOL_PREFIX=${prefix} -DOUT=${out} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+            -DDRIVER=${driver} ${tools} -DSYMBOL_PREFIX=$<$<BOOL:${WIN32}>:_> -DOUT=${out}
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
     DEPENDS ${target} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
     COMMENT "Describing the image of ${target}")
 endfunction()
@@ -53,29 +44,22 @@ if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
 endif()
 
 cmake_policy(VERSION 3.25)
-foreach(variable IMAGE PROCESSOR OBJDUMP NM ADDR2LINE OUT)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptArguments.cmake)
+kelb_require_arguments(IMAGE PROCESSOR OBJDUMP NM ADDR2LINE OUT)
 
-# How each processor's disassembly reads: the mnemonics of a call (a regular
-# expression), where its return address lies (next: at the next instruction;
-# a number: that many bytes after the call), and the instruction that ends
-# the entry routine, which never returns.
+# How each processor's disassembly reads: its call mnemonics (a regular
+# expression), where a call's return address lies (next: at the next
+# instruction; a number: that many bytes after the call), and the
+# instruction that ends the entry routine, which never returns.
 #   processor  call  return  entry's end
 set(processors
   "x86_64 call next ud2"
   "i386 call next ud2")
-set(row "")
-foreach(candidate IN LISTS processors)
-  if(candidate MATCHES "^${PROCESSOR} ")
-    string(REPLACE " " ";" row "${candidate}")
-  endif()
-endforeach()
-if(NOT row)
-  message(FATAL_ERROR "no row for the processor ${PROCESSOR} in ${CMAKE_CURRENT_LIST_FILE}")
+list(FILTER processors INCLUDE REGEX "^${PROCESSOR} ")
+if(NOT processors)
+  message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} has no row for the processor ${PROCESSOR}")
 endif()
+string(REPLACE " " ";" row "${processors}")
 list(GET row 1 call_mnemonic)
 list(GET row 2 return_rule)
 list(GET row 3 entry_end)
@@ -88,26 +72,19 @@ function(tool_output variable)
   set(${variable} "${output}" PARENT_SCOPE)
 endfunction()
 
-set(description "")
-
 # --- the symbols --------------------------------------------------------------
 # nm gives an ELF function's size. A PE symbol table keeps none (nm gives 0),
 # nor does a label: a function ends where the next function begins, and a
 # label inside one (such as a probe's faulting instruction) where the next
 # symbol does; objdump -t marks a COFF function as type 0x20.
 tool_output(table "${OBJDUMP}" -t "${IMAGE}")
-string(REGEX MATCHALL "\\(ty +20\\)[^\n]* [^ \n]+\n" function_lines "${table}")
-set(functions "")
-foreach(line IN LISTS function_lines)
-  string(REGEX REPLACE "^.* ([^ \n]+)\n$" "\\1" name "${line}")
-  list(APPEND functions "${name}")
-endforeach()
+string(REGEX MATCHALL "\\(ty +20\\)[^\n]* [^ \n]+\n" functions "${table}")
+list(TRANSFORM functions REPLACE "^.* ([^ \n]+)\n$" "\\1")
 tool_output(symbols "${NM}" -n -S --defined-only "${IMAGE}")
 string(REGEX MATCHALL "[0-9a-f]+ ([0-9a-f]+ )?[A-Za-z] [^\n]+" entries "${symbols}")
+set(description "")
 string(REPLACE "," ";" NAMES "${NAMES}")
 foreach(wanted IN LISTS NAMES)
-  set(linker_name "${SYMBOL_PREFIX}${wanted}")
-  list(FIND functions "${linker_name}" is_function)
   set(start "")
   set(size "")
   foreach(entry IN LISTS entries)
@@ -115,24 +92,23 @@ foreach(wanted IN LISTS NAMES)
     set(address ${CMAKE_MATCH_1})
     set(listed_size "${CMAKE_MATCH_3}")
     set(name "${CMAKE_MATCH_4}")
-    if(start STREQUAL "")
-      if(name STREQUAL linker_name)
-        set(start ${address})
-        if(listed_size MATCHES "[1-9a-f]")
-          math(EXPR size "0x${listed_size}" OUTPUT_FORMAT HEXADECIMAL)
-          break()
-        endif()
+    if(start STREQUAL "" AND name STREQUAL "${SYMBOL_PREFIX}${wanted}")
+      set(start ${address})
+      list(FIND functions "${name}" is_function)
+      if(listed_size MATCHES "[1-9a-f]")
+        math(EXPR size "0x${listed_size}" OUTPUT_FORMAT HEXADECIMAL)
+        break()
       endif()
-      continue()
-    endif()
-    list(FIND functions "${name}" next_is_function)
-    if(address STRGREATER start AND (NOT next_is_function EQUAL -1 OR is_function EQUAL -1))
-      math(EXPR size "0x${address} - 0x${start}" OUTPUT_FORMAT HEXADECIMAL)
-      break()
+    elseif(NOT start STREQUAL "" AND address STRGREATER start)
+      list(FIND functions "${name}" next_is_function)
+      if(NOT next_is_function EQUAL -1 OR is_function EQUAL -1)
+        math(EXPR size "0x${address} - 0x${start}" OUTPUT_FORMAT HEXADECIMAL)
+        break()
+      endif()
     endif()
   endforeach()
   if(size STREQUAL "")
-    message(FATAL_ERROR "${IMAGE} has no symbol ${linker_name}, or nothing after it")
+    message(FATAL_ERROR "${IMAGE} has no symbol ${SYMBOL_PREFIX}${wanted}, or nothing after it")
   endif()
   string(APPEND description "symbol ${wanted} ${start} ${size}\n")
 endforeach()
@@ -144,9 +120,9 @@ endif()
 string(APPEND description "section .text ${CMAKE_MATCH_2} ${CMAKE_MATCH_1}\n")
 
 # --- the calls ----------------------------------------------------------------
-# Each call in the function up to the instruction `end` (none: its last), as
-# "callee call-address return-address"; the callee is "indirect" for a call
-# through a register.
+# Each call in the function, up to the instruction `end` if given, as
+# "callee address return-address"; the callee of a call through a register
+# is "indirect".
 function(calls_in variable function end)
   tool_output(code "${OBJDUMP}" -d --no-show-raw-insn "--disassemble=${SYMBOL_PREFIX}${function}" "${IMAGE}")
   string(REGEX MATCHALL "[^\n]+" lines "${code}")
@@ -164,20 +140,18 @@ function(calls_in variable function end)
     endif()
     if(NOT end STREQUAL "" AND instruction MATCHES "^${end}([ \t]|$)")
       break()
-    endif()
-    if(NOT instruction MATCHES "^(${call_mnemonic})[ \t]")
-      continue()
-    endif()
-    set(callee indirect)
-    if(instruction MATCHES "<${SYMBOL_PREFIX}([^>+]+)>$")
-      set(callee ${CMAKE_MATCH_1})
-    endif()
-    if(return_rule STREQUAL "next")
+    elseif(instruction MATCHES "^(${call_mnemonic})[ \t]")
+      set(callee indirect)
+      if(instruction MATCHES "<${SYMBOL_PREFIX}([^>+]+)>$")
+        set(callee ${CMAKE_MATCH_1})
+      endif()
       set(pending "${callee} ${address}")
-    else()
-      math(EXPR return_address "0x${address} + ${return_rule}" OUTPUT_FORMAT HEXADECIMAL)
-      string(REGEX REPLACE "^0x" "" return_address "${return_address}")
-      list(APPEND found "${callee} ${address} ${return_address}")
+      if(NOT return_rule STREQUAL "next")
+        math(EXPR return_address "0x${address} + ${return_rule}" OUTPUT_FORMAT HEXADECIMAL)
+        string(REGEX REPLACE "^0x" "" return_address "${return_address}")
+        list(APPEND found "${pending} ${return_address}")
+        set(pending "")
+      endif()
     endif()
   endforeach()
   set(${variable} "${found}" PARENT_SCOPE)
@@ -185,57 +159,47 @@ endfunction()
 
 if(DRIVER)
   # Each call of the two checks in the driver, numbered in the order of the
-  # source lines they stand on.
+  # source lines they stand on, which the build's line table gives (-g1 in
+  # CMakeLists.txt).
   calls_in(driver_calls _ZN4kelb9runDriverEv "")
-  foreach(check "CHECK_IO _ZN4kelb7checkIoEv" "RAISE_RANGE_ERROR _ZN4kelb15raiseRangeErrorEv")
-    separate_arguments(check)
-    list(GET check 0 macro)
-    list(GET check 1 callee)
+  foreach(check CHECK_IO:_ZN4kelb7checkIoEv RAISE_RANGE_ERROR:_ZN4kelb15raiseRangeErrorEv)
+    string(REGEX MATCH "^(.+):(.+)$" ignored "${check}")
+    set(macro ${CMAKE_MATCH_1})
+    set(callee ${CMAKE_MATCH_2})
     set(by_line "")
     foreach(call IN LISTS driver_calls)
-      separate_arguments(call)
+      string(REPLACE " " ";" call "${call}")
       list(GET call 0 called)
       list(GET call 1 call_address)
       list(GET call 2 return_address)
-      if(NOT called STREQUAL callee)
-        continue()
+      if(called STREQUAL callee)
+        tool_output(location "${ADDR2LINE}" -e "${IMAGE}" 0x${call_address})
+        if(NOT location MATCHES "driver\\.cpp:([0-9]+)")
+          message(FATAL_ERROR "no line of driver.cpp for the call at ${call_address} in ${IMAGE} (-g0?): ${location}")
+        endif()
+        list(APPEND by_line "${CMAKE_MATCH_1} ${return_address}")
       endif()
-      tool_output(location "${ADDR2LINE}" -e "${IMAGE}" 0x${call_address})
-      if(NOT location MATCHES "(driver\\.cpp):([0-9]+)")
-        # The build always asks for a line table (-g1 in CMakeLists.txt).
-        message(FATAL_ERROR "no line of driver.cpp for the check at ${call_address} in ${IMAGE}: ${location}"
-                            "(were its objects compiled with -g0?)")
-      endif()
-      # Zero-padded, so that the lines sort as numbers.
-      string(LENGTH "${CMAKE_MATCH_2}" digits)
-      math(EXPR padding "6 - ${digits}")
-      string(REPEAT "0" ${padding} zeros)
-      list(APPEND by_line "${zeros}${CMAKE_MATCH_2} ${return_address} ${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
     endforeach()
-    list(SORT by_line)
+    list(SORT by_line COMPARE NATURAL)
     set(ordinal 0)
     set(previous "")
     foreach(site IN LISTS by_line)
-      separate_arguments(site)
-      list(GET site 0 line)
-      list(GET site 1 address)
-      list(GET site 2 location)
-      if(line STREQUAL previous)
-        message(FATAL_ERROR "two calls of ${macro} at ${location}: a check must have one address")
+      string(REGEX MATCH "^([0-9]+) (.+)$" ignored "${site}")
+      if(CMAKE_MATCH_1 STREQUAL previous)
+        message(FATAL_ERROR "two calls of ${macro} at driver.cpp:${previous}: a check must have one address")
       endif()
-      set(previous ${line})
-      string(APPEND description "site ${macro} ${ordinal} ${address} ${location}\n")
+      set(previous ${CMAKE_MATCH_1})
+      string(APPEND description "site ${macro} ${ordinal} ${CMAKE_MATCH_2} driver.cpp:${CMAKE_MATCH_1}\n")
       math(EXPR ordinal "${ordinal} + 1")
     endforeach()
   endforeach()
 
   calls_in(entry_calls enterWithNullFrameLink "${entry_end}")
-  list(LENGTH entry_calls entry_call_count)
-  if(NOT entry_call_count EQUAL 1)
-    message(FATAL_ERROR "enterWithNullFrameLink in ${IMAGE} makes ${entry_call_count} calls, not 1")
+  list(LENGTH entry_calls count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "enterWithNullFrameLink in ${IMAGE} makes ${count} calls, not 1")
   endif()
-  separate_arguments(entry_calls)
-  list(GET entry_calls 2 entry_return)
+  string(REGEX REPLACE "^.* " "" entry_return "${entry_calls}")
   string(APPEND description "entry_return ${entry_return}\n")
 endif()
 

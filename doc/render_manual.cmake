@@ -7,11 +7,8 @@
 # The page depends on the source, the binary and where defects go only.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/fill_placeholders.cmake)
-foreach(variable SOURCE SYSTEM PROJECT_VERSION DESCRIPTION PAGE)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE SYSTEM PROJECT_VERSION DESCRIPTION CONTACT_FILE PAGE)
 
 # --- one system's text ------------------------------------------------------
 # A block runs from a line '.\" {linux}' or '.\" {windows}' to a line
@@ -132,9 +129,6 @@ set(FRAME_ADDRESS ${frame_address})
 # sign, so that the address copies from the page as it is, and on one line.
 # A build that names none (an empty file) sends the reader to whoever
 # supplied it.
-if(NOT DEFINED CONTACT_FILE)
-  message(FATAL_ERROR "CONTACT_FILE is not set")
-endif()
 file(READ "${CONTACT_FILE}" contact)
 string(STRIP "${contact}" contact)
 if(contact STREQUAL "")

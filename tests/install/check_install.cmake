@@ -8,11 +8,8 @@
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -DVERSION=...
 #         -P check_install.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION)
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
