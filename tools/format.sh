@@ -3,18 +3,15 @@
 # clone the tracked ones and the untracked ones git does not ignore, in a
 # tree without git (an unpacked source archive) every one outside the
 # top-level build and output folders. With --check it changes nothing, names
-# each file the formatter would change, and fails if there is one
+# each place the formatter would change, and fails if there is one
 # (tools/static-checks.sh runs that).
 # Another major version of clang-format lays code out otherwise, so only 14
 # is taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 formatter=
-for candidate in clang-format-14 clang-format; do
-  if command -v "$candidate" >/dev/null && "$candidate" --version | grep -q 'version 14\.'; then
-    formatter=$candidate
-    break
-  fi
+for candidate in clang-format clang-format-14; do
+  if command -v "$candidate" >/dev/null && "$candidate" --version | grep -q 'version 14\.'; then formatter=$candidate; fi
 done
 [ -n "$formatter" ] || { echo "format: clang-format 14 is needed (Debian: apt-get install clang-format-14)" >&2; exit 1; }
 
@@ -37,15 +34,6 @@ while IFS= read -r file; do
   if [ -f "$file" ]; then files+=("$file"); fi
 done <<<"$list"
 [ "${#files[@]}" -gt 0 ] || { echo "format: no C++ source found in $(pwd -P)" >&2; exit 1; }
-if [ "${1:-}" != --check ]; then
-  "$formatter" -i -- "${files[@]}"
-  exit 0
-fi
-unformatted=$(for file in "${files[@]}"; do
-                "$formatter" -- "$file" | cmp -s - "$file" || echo "$file"
-              done)
-if [ -n "$unformatted" ]; then
-  echo "not formatted as .clang-format says (tools/format.sh formats them):" >&2
-  echo "$unformatted" >&2
-  exit 1
-fi
+if [ "${1:-}" != --check ]; then exec "$formatter" -i -- "${files[@]}"; fi
+"$formatter" --dry-run --Werror -- "${files[@]}" ||
+  { echo "format: not as .clang-format says (tools/format.sh formats them)" >&2; exit 1; }
