@@ -70,7 +70,8 @@ class StackOverflowTest : public ::testing::TestWithParam<StackOverflowCase> {};
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
 #ifdef _WIN32
   if (GetParam().stdoutMode == StdoutMode::Terminal && !consoleReadsBack())
-    GTEST_SKIP() << "Wine's console of a program without a display shows nothing; the host tests run this case";
+    GTEST_SKIP() << "needs a console that shows what a program writes, which Wine without a display does not have; "
+                    "on Windows it runs";
 #endif
   TempDir dir;
   expectStackOverflowReport(runProbe(dir, {"stack-overflow"}, GetParam().stdoutMode), GetParam().frameLines,

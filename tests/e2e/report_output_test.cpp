@@ -28,7 +28,8 @@ class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {
   void SetUp() override {
 #ifdef _WIN32
     // Wine reaches Linux's /dev/full; Windows has no device that is always full.
-    if (GetParam() == StdoutMode::DevFull && !underWine()) GTEST_SKIP() << "Windows has no device that is always full";
+    if (GetParam() == StdoutMode::DevFull && !underWine())
+      GTEST_SKIP() << "needs a device that is always full, which Windows does not have";
 #endif
   }
 };
@@ -51,7 +52,7 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbInIsMissing) {
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
 #ifdef _WIN32
-  GTEST_SKIP() << "no write of kelb.out can be refused on demand on Windows; the host tests refuse it under Wine";
+  GTEST_SKIP() << "needs a write of kelb.out to fail on purpose, which no program can arrange on Windows";
 #else
   TempDir dir;
   writeFile(dir / "kelb.in", SHORT_INPUT);

@@ -17,7 +17,7 @@ class ForcedItemPassTarget : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (!forceItemPassTarget(GetParam()))
-      GTEST_SKIP() << "the " << GetParam() << " kernel: this processor or its operating system lacks its instructions";
+      GTEST_SKIP() << "this processor, or the system on it, does not offer the " << GetParam() << " instructions";
   }
   void TearDown() override { forceItemPassTarget(supportedItemPassTargets().front().name); }
 };

@@ -1,41 +1,118 @@
 // Runs the test kit: every test of every test program beside it, a few
 // programs at a time (each program split into GoogleTest shards), with a
 // line per test as it ends, then results.txt, the file a defect report
-// carries: the system, the processor, whether under Wine, and each test's
-// verdict with the details of every failure. run-tests.cmd starts it; its
-// exit code is 0 only when no test failed.
+// carries: the kelb.exe tested (its version line, its SHA-256 and whether it
+// is the kit's own), the system, the processor and the item pass kelb
+// chooses on it, whether under Wine, and each test's verdict with the
+// details of every failure. run-tests.cmd starts it; its exit code is 0 only
+// when every program listed its tests and none failed.
 #include <windows.h>
 
-#include <cpuid.h>
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "driver/item_pass/item_pass_targets.h"
+#include "support/kit.h"
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+namespace kelb::test {
 namespace {
 
 const char* const PROGRAMS[] = {"kelb_unit_tests.exe", "kelb_item_pass_tests.exe", "kelb_exe_e2e_tests.exe"};
+// A program's shard that runs this long has hung: it is stopped, and its
+// tests that did not report count as failed.
+constexpr std::chrono::minutes SHARD_TIME_LIMIT{30};
+constexpr unsigned MAX_WORKERS = 6;
+// Where the build wrote the SHA-256 of the kelb.exe it packed, as sha256sum
+// prints it.
+const char* const KIT_KELB_HASH = "data/kelb.exe.sha256";
+constexpr std::size_t SHA256_HEX_DIGITS = 64;
 
-std::string kitFolder() {
-  char path[MAX_PATH * 4];
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
-  const std::string program(path, length < sizeof path ? length : 0);
-  return program.substr(0, program.find_last_of("\\/") + 1);
+// --- the kelb.exe tested ----------------------------------------------------------
+
+// kelb's version line, "kelb <version>, commit <commit>", which kelb.exe
+// carries between two line ends (as `find "commit" kelb.exe` shows it).
+std::string versionLine(const std::string& image) {
+  for (std::size_t at = image.find("\nkelb "); at != std::string::npos; at = image.find("\nkelb ", at + 1)) {
+    const std::size_t end = image.find('\n', at + 1);
+    if (end == std::string::npos) break;
+    const std::string line = image.substr(at + 1, end - at - 1);
+    const bool printable = std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    if (printable && line.find(", commit ") != std::string::npos) return line;
+  }
+  return "";
 }
 
-std::string tempFolder() {
-  char path[MAX_PATH + 1];
-  const DWORD length = ::GetTempPathA(sizeof path, path);
-  return length == 0 || length > MAX_PATH ? kitFolder() : std::string(path, length);
+std::string sha256(const std::string& bytes) {
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return "";
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  unsigned char digest[SHA256_HEX_DIGITS / 2];
+  auto* const data = reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data()));
+  const bool hashed = BCRYPT_SUCCESS(::BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)) &&
+                      BCRYPT_SUCCESS(::BCryptHashData(hash, data, static_cast<ULONG>(bytes.size()), 0)) &&
+                      BCRYPT_SUCCESS(::BCryptFinishHash(hash, digest, sizeof digest, 0));
+  if (hash != nullptr) ::BCryptDestroyHash(hash);
+  ::BCryptCloseAlgorithmProvider(algorithm, 0);
+  if (!hashed) return "";
+  std::string hex;
+  char pair[3];
+  for (const unsigned char byte : digest) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
+  }
+  return hex;
+}
+
+struct TestedKelb {
+  std::string versionLine;  // "" when kelb.exe holds none
+  std::string hash;         // "" when kelb.exe cannot be read
+  std::string kitsHash;     // the one the kit was packed with
+  bool kitsOwn() const { return !hash.empty() && hash == kitsHash; }
+};
+
+TestedKelb testedKelb() {
+  TestedKelb kelb;
+  if (const auto image = readFile(kitPath("kelb.exe"))) {
+    kelb.versionLine = versionLine(*image);
+    kelb.hash = sha256(*image);
+  }
+  kelb.kitsHash = readFile(kitPath(KIT_KELB_HASH)).value_or("").substr(0, SHA256_HEX_DIGITS);
+  return kelb;
+}
+
+// Two lines of results.txt, which the run starts with too.
+std::string describe(const TestedKelb& kelb) {
+  std::ostringstream text;
+  text << "kelb.exe:  "
+       << (kelb.hash.empty()          ? "missing from the kit's folder, or unreadable"
+           : kelb.versionLine.empty() ? "holds no version line"
+                                      : kelb.versionLine)
+       << "\nSHA-256:   " << (kelb.hash.empty() ? "none" : kelb.hash);
+  if (kelb.kitsOwn())
+    text << ", the kit's own kelb.exe";
+  else if (!kelb.hash.empty())
+    text << ", NOT the kelb.exe this kit came with (" << (kelb.kitsHash.empty() ? "unknown" : kelb.kitsHash)
+         << "): these results are another kelb.exe's";
+  return text.str();
 }
 
 // --- the system ----------------------------------------------------------------
@@ -89,51 +166,16 @@ std::string windowsVersion() {
   return text.str();
 }
 
-std::string wineVersion() {
-  using GetVersion = const char*(__cdecl*)();
-  const auto get = ntdllFunction<GetVersion>("wine_get_version");
-  if (get == nullptr) return "";
-  std::string text = get();
-  using GetHost = void(__cdecl*)(const char**, const char**);
-  if (const auto host = ntdllFunction<GetHost>("wine_get_host_version"); host != nullptr) {
-    const char* system = nullptr;
-    const char* release = nullptr;
-    host(&system, &release);
-    if (system != nullptr) text += std::string(" on ") + system + " " + (release == nullptr ? "" : release);
-  }
-  return text;
-}
-
+// The processor as Windows names it, and the item pass that kelb's own
+// choice, the code kelb.exe runs at its start, takes on it.
 std::string processorText() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  __cpuid(0, a, b, c, d);
-  const unsigned maxLeaf = a;
-  char vendor[13] = {};
-  std::memcpy(vendor, &b, 4);
-  std::memcpy(vendor + 4, &d, 4);
-  std::memcpy(vendor + 8, &c, 4);
-  __cpuid(1, a, b, c, d);
-  const bool sse2 = (d >> 26) & 1, avx = (c >> 28) & 1, osxsave = (c >> 27) & 1;
-  unsigned b7 = 0;
-  if (maxLeaf >= 7) {
-    unsigned a7 = 0, c7 = 0, d7 = 0;
-    __cpuid_count(7, 0, a7, b7, c7, d7);
-  }
-  unsigned long long xcr0 = 0;
-  if (osxsave) {
-    unsigned low = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    xcr0 = (static_cast<unsigned long long>(high) << 32) | low;
-  }
+  const char* key = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
   SYSTEM_INFO info{};
   ::GetNativeSystemInfo(&info);
   std::ostringstream text;
-  text << registryText("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "ProcessorNameString") << " (" << vendor
-       << ", family/model/stepping signature " << std::hex << a << std::dec << "), " << info.dwNumberOfProcessors
-       << " logical processors\nFeatures:  SSE2 " << (sse2 ? "yes" : "no") << ", AVX " << (avx ? "yes" : "no")
-       << ", AVX2 " << (((b7 >> 5) & 1) ? "yes" : "no") << ", AVX-512F " << (((b7 >> 16) & 1) ? "yes" : "no")
-       << ", AVX-512BW " << (((b7 >> 30) & 1) ? "yes" : "no") << "; the system saves XMM/YMM "
-       << ((xcr0 & 6) == 6 ? "yes" : "no") << ", opmask/ZMM " << ((xcr0 & 0xE0) == 0xE0 ? "yes" : "no");
+  text << registryText(key, "ProcessorNameString") << " (" << registryText(key, "VendorIdentifier") << ", "
+       << registryText(key, "Identifier") << "), " << info.dwNumberOfProcessors << " logical processors\n"
+       << "Item pass: " << activeItemPassTarget().name << ", the kernel kelb.exe chooses on this processor";
   return text.str();
 }
 
@@ -154,93 +196,55 @@ std::string userText() {
 
 // --- running a program -------------------------------------------------------
 
-std::wstring wide(const std::string& text) {
-  std::wstring result(text.size(), L'\0');
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                                           static_cast<int>(result.size()));
-  result.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return result;
+// Runs a program of the kit in the kit's folder with the extra environment
+// entries, handing each line of its output to onLine as it comes.
+template <typename OnLine>
+RunResult runInKit(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment, OnLine onLine) {
+  RunOptions options;
+  options.workDir = kitPath("");
+  options.program = kitPath(program);
+  options.args = args;
+  options.environment = environment;
+  options.timeout = SHARD_TIME_LIMIT;
+  std::string pending;
+  options.onOutput = [&](std::string_view piece) {
+    pending.append(piece);
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      std::string line = pending.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      onLine(line);
+    }
+  };
+  try {
+    return runProgram(options);
+  } catch (const std::exception& failure) {
+    RunResult result;
+    result.err = failure.what();
+    return result;
+  }
 }
 
-struct Run {
-  DWORD exitCode = 0;
-  bool started = false;
-  std::string output;
-};
+// How a run ended, for a failure's details.
+std::string ending(const RunResult& run) {
+  std::ostringstream text;
+  if (run.timedOut)
+    text << "stopped after " << SHARD_TIME_LIMIT.count() << " minutes";
+  else if (!run.exited)
+    text << "did not start: " << run.err;
+  else
+    text << "exit code 0x" << std::hex << static_cast<unsigned>(run.exitCode);
+  return text.str();
+}
 
-// Runs the program with the arguments and the extra environment entries,
-// its standard output and error into one pipe, handing each line to onLine.
-template <typename OnLine>
-Run runProgram(const std::string& program, const std::string& arguments, const std::vector<std::string>& environment,
-               OnLine onLine) {
-  Run run;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!::CreatePipe(&read, &write, &inherit, 0)) return run;
-  ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  const HANDLE input =
-      ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  std::wstring block;
-  for (const wchar_t* entry = ::GetEnvironmentStringsW(); *entry != L'\0'; entry += std::wcslen(entry) + 1)
-    block += std::wstring(entry) + L'\0';
-  for (const std::string& entry : environment) block += wide(entry) + L'\0';
-  block += L'\0';
-  std::wstring line = L"\"" + wide(program) + L"\" " + wide(arguments);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = write;
-  startup.hStdError = write;
-  PROCESS_INFORMATION process{};
-  // Programs start from several threads at once: each child inherits only
-  // its own three handles.
-  const std::size_t handleListSize = [] {
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    return size;
-  }();
-  std::vector<char> attributes(handleListSize);
-  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-  SIZE_T size = handleListSize;
-  HANDLE inherited[] = {input, write};
-  STARTUPINFOEXW extended{};
-  extended.StartupInfo = startup;
-  extended.StartupInfo.cb = sizeof extended;
-  if (::InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-      ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited, nullptr,
-                                  nullptr))
-    extended.lpAttributeList = list;
-  const std::wstring folder = wide(kitFolder());
-  run.started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, block.data(),
-                                 folder.c_str(), &extended.StartupInfo, &process) != FALSE;
-  if (extended.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(list);
-  ::CloseHandle(write);
-  ::CloseHandle(input);
-  if (!run.started) {
-    run.output = "cannot start " + program + ": error " + std::to_string(::GetLastError());
-    ::CloseHandle(read);
-    return run;
-  }
-  std::string pending;
-  char chunk[4096];
-  DWORD count = 0;
-  while (::ReadFile(read, chunk, sizeof chunk, &count, nullptr) && count != 0) {
-    run.output.append(chunk, count);
-    pending.append(chunk, count);
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-      std::string text = pending.substr(0, end);
-      if (!text.empty() && text.back() == '\r') text.pop_back();
-      onLine(text);
-    }
-  }
-  ::CloseHandle(read);
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  ::GetExitCodeProcess(process.hProcess, &run.exitCode);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
-  return run;
+// Under Wine, whether Wine's crash debugger is off, as in the project's own
+// test runs. Only the environment Wine starts with can turn it off (Wine
+// reads WINEDLLOVERRIDES from there, not from a Windows program's
+// environment): with a display its window would hold up the test that
+// crashes a program on purpose until someone closes it.
+bool wineDebuggerOn() {
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  return underWine() && (overrides == nullptr || std::strstr(overrides, "winedbg.exe=d") == nullptr);
 }
 
 // --- verdicts --------------------------------------------------------------------
@@ -323,88 +327,110 @@ void readReport(const std::string& file, std::map<std::string, Verdict>& verdict
   }
 }
 
-// The tests a program holds, from --gtest_list_tests: "Suite." lines, each
-// test indented below its suite, a parameter's value after a '#'.
-std::vector<std::string> listedTests(const std::string& program) {
+// A test program: the tests it lists, from --gtest_list_tests ("Suite."
+// lines, each test indented below its suite, a parameter's value after a
+// '#'), and what became of them.
+struct Program {
+  std::string name;
   std::vector<std::string> tests;
+  std::string listingFailure;  // why its tests are unknown, when they are
+  std::map<std::string, Verdict> verdicts;
+  std::string output;             // of every shard that ended abnormally
+  std::set<std::string> endings;  // how its shards ended, each once
+};
+
+// A program that cannot list its tests, or lists none when no filter asks
+// for fewer, tested nothing: a kit that lost its tests, or a program that
+// cannot start on this system, fails.
+Program listedProgram(const std::string& name, bool filtered) {
+  Program program{name, {}, {}, {}, {}, {}};
   std::string suite;
-  runProgram(program, "--gtest_list_tests", {}, [&](const std::string& line) {
+  const RunResult run = runInKit(name, {"--gtest_list_tests"}, {}, [&](const std::string& line) {
     if (line.empty()) return;
     if (line[0] != ' ') {
       suite = line.substr(0, line.find(' '));
       return;
     }
-    std::string name = line.substr(line.find_first_not_of(' '));
-    name = name.substr(0, name.find(' '));
-    tests.push_back(suite + name);
+    std::string test = line.substr(line.find_first_not_of(' '));
+    test = test.substr(0, test.find(' '));
+    program.tests.push_back(suite + test);
   });
-  return tests;
+  if (!run.exited || run.exitCode != 0) {
+    // What it printed is no list of tests.
+    program.tests.clear();
+    program.listingFailure = "cannot list its tests (" + ending(run) + "); its output:\n" + run.out + run.err;
+  } else if (program.tests.empty() && !filtered)
+    program.listingFailure = "lists no tests";
+  return program;
 }
 
 }  // namespace
+}  // namespace kelb::test
 
 int main() {
-  const std::string folder = kitFolder();
-  std::printf("kelb %s test kit, in %s\n", KELB_VERSION, folder.c_str());
+  using namespace kelb::test;
+  const std::string folder = kitPath("");
+  const TestedKelb kelb = testedKelb();
   const std::string wine = wineVersion();
-  std::printf("%s%s\n\n", windowsVersion().c_str(), wine.empty() ? "" : (", under Wine " + wine).c_str());
+  // Only the tests it names run: results.txt says so.
+  const char* filter = std::getenv("GTEST_FILTER");
+  std::printf("kelb %s test kit, in %s\n%s\n%s%s\n\n", KELB_VERSION, folder.c_str(), describe(kelb).c_str(),
+              windowsVersion().c_str(), wine.empty() ? "" : (", under Wine " + wine).c_str());
   std::fflush(stdout);
 
-  struct Program {
-    std::string name;
-    std::vector<std::string> tests;
-    std::map<std::string, Verdict> verdicts;
-    std::string output;
-    std::vector<DWORD> exitCodes;
-  };
+  if (wineDebuggerOn())
+    std::printf(
+        "Wine's crash debugger is on: a test that crashes a program on purpose may open its window.\n"
+        "To keep it off, start the kit as  WINEDLLOVERRIDES=winedbg.exe=d wine cmd /c run-tests.cmd\n\n");
+  std::fflush(stdout);
   std::vector<Program> programs;
   std::size_t total = 0;
   for (const char* name : PROGRAMS) {
-    Program program{name, listedTests(folder + name), {}, {}, {}};
-    total += program.tests.size();
-    programs.push_back(std::move(program));
+    programs.push_back(listedProgram(name, filter != nullptr));
+    total += programs.back().tests.size();
   }
 
   // Each program in shards, run by as many workers as the processor has
   // threads, up to six: most of a test's time is spent waiting for kelb.exe.
   SYSTEM_INFO info{};
   ::GetSystemInfo(&info);
-  const unsigned workers = std::clamp<unsigned>(info.dwNumberOfProcessors, 1, 6);
+  const unsigned workers = std::clamp<unsigned>(info.dwNumberOfProcessors, 1, MAX_WORKERS);
   struct Job {
     std::size_t program;
     unsigned shard;
   };
   std::vector<Job> jobs;
   for (unsigned shard = 0; shard < workers; ++shard)
-    for (std::size_t p = 0; p < programs.size(); ++p) jobs.push_back({p, shard});
+    for (std::size_t p = 0; p < programs.size(); ++p)
+      if (!programs[p].tests.empty()) jobs.push_back({p, shard});
   std::atomic<std::size_t> nextJob{0};
-  std::atomic<std::size_t> done{0};
+  std::size_t done = 0;
   std::mutex lock;
-  const std::string reports = tempFolder() + "kelb-kit-" + std::to_string(::GetCurrentProcessId()) + "-";
+  const TempDir reports;
   auto work = [&] {
     for (std::size_t j; (j = nextJob++) < jobs.size();) {
       Program& program = programs[jobs[j].program];
-      const std::string report = reports + program.name + "-" + std::to_string(jobs[j].shard) + ".xml";
-      const Run run = runProgram(folder + program.name, "--gtest_color=no \"--gtest_output=xml:" + report + "\"",
-                                 {"GTEST_TOTAL_SHARDS=" + std::to_string(workers),
-                                  "GTEST_SHARD_INDEX=" + std::to_string(jobs[j].shard)},
-                                 [&](const std::string& line) {
-                                   // "[       OK ] Suite.Name (12 ms)" and the like, as each test ends.
-                                   const char* word = line.rfind("[       OK ] ", 0) == 0   ? "passed "
-                                                      : line.rfind("[  FAILED  ] ", 0) == 0 ? "FAILED "
-                                                      : line.rfind("[  SKIPPED ] ", 0) == 0 ? "not run"
-                                                                                            : nullptr;
-                                   if (word == nullptr || line.find(" ms)") == std::string::npos) return;
-                                   const std::lock_guard<std::mutex> guard(lock);
-                                   std::printf("[%4zu/%zu] %s  %s  %s\n", ++done, total, word, program.name.c_str(),
-                                               line.substr(13, line.rfind(" (") - 13).c_str());
-                                   std::fflush(stdout);
-                                 });
+      const std::string report = (reports / (program.name + "-" + std::to_string(jobs[j].shard) + ".xml")).string();
+      const RunResult run = runInKit(program.name, {"--gtest_color=no", "--gtest_output=xml:" + report},
+                                     {"GTEST_TOTAL_SHARDS=" + std::to_string(workers),
+                                      "GTEST_SHARD_INDEX=" + std::to_string(jobs[j].shard)},
+                                     [&](const std::string& line) {
+                                       // "[       OK ] Suite.Name (12 ms)" and the like, as each test ends.
+                                       const char* word = line.rfind("[       OK ] ", 0) == 0   ? "passed "
+                                                          : line.rfind("[  FAILED  ] ", 0) == 0 ? "FAILED "
+                                                          : line.rfind("[  SKIPPED ] ", 0) == 0 ? "not run"
+                                                                                                : nullptr;
+                                       if (word == nullptr || line.find(" ms)") == std::string::npos) return;
+                                       const std::lock_guard<std::mutex> guard(lock);
+                                       std::printf("[%4zu/%zu] %s  %s  %s\n", ++done, total, word, program.name.c_str(),
+                                                   line.substr(13, line.rfind(" (") - 13).c_str());
+                                       std::fflush(stdout);
+                                     });
       const std::lock_guard<std::mutex> guard(lock);
       readReport(report, program.verdicts);
-      ::DeleteFileA(report.c_str());
-      program.exitCodes.push_back(run.exitCode);
-      if (!run.started || (run.exitCode != 0 && run.exitCode != 1)) program.output += run.output;
+      program.endings.insert(ending(run));
+      // GoogleTest ends with 1 when a test failed, which the report tells.
+      if (!run.exited || (run.exitCode != 0 && run.exitCode != 1)) program.output += run.out + run.err;
     }
   };
   std::vector<std::thread> threads;
@@ -416,7 +442,9 @@ int main() {
   std::string resultsPath = folder + "results.txt";
   std::ofstream results(resultsPath, std::ios::binary);
   if (!results) {
-    resultsPath = tempFolder() + "kelb-results.txt";
+    char temp[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathA(sizeof temp, temp);
+    resultsPath = std::string(temp, length <= MAX_PATH ? length : 0) + "kelb-results.txt";
     results.open(resultsPath, std::ios::binary);
   }
   SYSTEMTIME now{};
@@ -426,21 +454,30 @@ int main() {
                 now.wMinute);
   std::ostringstream text;
   text << "kelb " << KELB_VERSION << " test kit results, " << date << "\n"
+       << describe(kelb) << "\n"
        << "Windows:   " << windowsVersion() << "\n"
        << "Under Wine: " << (wine.empty() ? "no" : "yes, Wine " + wine) << "\n"
        << "Processor: " << processorText() << "\n"
        << "User:      " << userText() << "\n"
-       << "Kit:       " << folder << "\n\n";
+       << "Kit:       " << folder << "\n";
+  if (filter != nullptr) text << "Filter:    GTEST_FILTER=" << filter << ": only the tests it names ran\n";
+  text << "\n";
   std::size_t passed = 0, failed = 0, notRun = 0;
   std::ostringstream details;
   for (const Program& program : programs) {
+    if (!program.listingFailure.empty()) {
+      ++failed;
+      text << "FAILED  " << program.name << "  (its tests)\n";
+      details << "\n--- " << program.name << " " << program.listingFailure << "\n";
+    }
     for (const std::string& test : program.tests) {
       const auto found = program.verdicts.find(test);
       Verdict verdict = found == program.verdicts.end() ? Verdict{} : found->second;
       if (!verdict.reported) {
         std::ostringstream why;
-        why << "the program ended before it reported the test (exit codes";
-        for (const DWORD code : program.exitCodes) why << " 0x" << std::hex << code;
+        why << "the program ended before it reported the test (";
+        const char* separator = "";
+        for (const std::string& end : program.endings) why << std::exchange(separator, ", ") << end;
         why << ")";
         verdict.detail = why.str();
       }
@@ -454,12 +491,14 @@ int main() {
     if (!program.output.empty())
       details << "\n--- " << program.name << " ended abnormally; its output:\n" << program.output;
   }
-  if (total == 0) {
+  if (total == 0 && failed == 0) {
     ++failed;
-    details << "\nno test program answered --gtest_list_tests\n";
+    text << "FAILED  (no tests)\n";
+    details << "\nNo test program listed a test" << (filter == nullptr ? "" : " that GTEST_FILTER names") << ".\n";
   }
   text << "\n" << notRun << " not run\n" << passed << " passed, " << failed << " failed\n";
   if (failed != 0) text << "\nFailures:\n" << details.str();
+  // A Windows text file: CR LF line ends.
   std::string crlf;
   for (const char c : text.str()) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   results << crlf;

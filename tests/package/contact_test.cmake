@@ -1,15 +1,32 @@
 # Where users report a defect is one configure setting, KELB_PACKAGE_CONTACT.
 # Configures the tree three times: a release with the placeholder contact
 # warns in the configure output, naming the setting; an ordinary build with
-# it does not, and its texts name no contact and show no address; and a release with a contact of its own does not, while its
-# .deb's Maintainer, its copyright file's Upstream-Contact and Source, and
-# the contact the manuals and README.txt are written with all name it.
+# it does not, and its texts name no contact and show no address; and a
+# release with a contact of its own does not, while its .deb's Maintainer,
+# its copyright file's Upstream-Contact and Source, and the contact the
+# manuals and README.txt are written with all name it. The test kit's
+# README.txt, written from each build's contact as the Windows build writes
+# it, shows no address in the first and that contact in the second.
 #   cmake -DSOURCE_DIR=... -DWORK=... -DGENERATOR=... -DCXX=... -DASM=...
 #         -P contact_test.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
 kelb_require_arguments(SOURCE_DIR WORK GENERATOR CXX ASM)
 set(warning "KELB_PACKAGE_CONTACT is still the placeholder")
+
+# The test kit's README.txt as the Windows build writes it (tests/wine), from
+# the contact of the build in the folder.
+function(kit_readme folder output)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${SOURCE_DIR}/tests/kit/README.txt.in" -DPROJECT_VERSION=0
+                          "-DCONTACT_FILE=${folder}/doc/package_contact.txt" "-DREADME=${folder}/kit-README.txt"
+                          -P "${SOURCE_DIR}/doc/render_readme.cmake"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "writing the test kit's README.txt failed (${result}):\n${out}${err}")
+  endif()
+  file(READ "${folder}/kit-README.txt" text)
+  set(${output} "${text}" PARENT_SCOPE)
+endfunction()
 
 # The configure output of a build without tests, in a fresh folder.
 function(configure name output)
@@ -47,6 +64,10 @@ file(READ "${folder}/doc/package_contact.txt" written)
 if(NOT written STREQUAL "\n")
   message(FATAL_ERROR "a build without a contact writes its texts with \"${written}\"")
 endif()
+kit_readme("${folder}" readme)
+if(readme MATCHES "@" OR NOT readme MATCHES "names no contact of its own")
+  message(FATAL_ERROR "the test kit's README.txt of a build without a contact shows an address or a placeholder:\n${readme}")
+endif()
 file(READ "${folder}/CPackConfig.cmake" cpack)
 if(NOT cpack MATCHES "set\\(CPACK_PACKAGE_CONTACT \"[^\"]+ <[^>@]+@[^>]+>\"\\)")
   message(FATAL_ERROR "the .deb's Maintainer of a build without a contact is no name and address")
@@ -69,6 +90,11 @@ file(READ "${folder}/CPackConfig.cmake" cpack)
 string(FIND "${cpack}" "set(CPACK_PACKAGE_CONTACT \"${contact}\")" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the .deb's Maintainer is not ${contact}")
+endif()
+kit_readme("${folder}" readme)
+string(FIND "${readme}" "Send to ${contact}:" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the test kit's README.txt does not send defects to ${contact}:\n${readme}")
 endif()
 file(READ "${folder}/doc/package_contact.txt" written)
 if(NOT written STREQUAL "${contact}\n")

@@ -114,6 +114,14 @@ pattern=$(grep -oE "\(Select-String '[^']*' kelb\.exe\)\.Matches\.Value" <<<"${f
 versionLine=$(grep -aoE "$pattern" "$unpacked/bin/kelb.exe" || true)
 [[ $versionLine =~ ^kelb\ ${version//./\\.},\ commit\ ([0-9a-f]{40}(-modified)?|unknown)$ ]] ||
   fail "kelb.exe's version line, as the manual finds it, is \"$versionLine\""
+# And as cmd's find shows it, which both texts give beside PowerShell's
+# line: the file's name, then that line alone. (Wine's find keeps the quotes
+# that Windows' takes off its word: here it gets the word bare.)
+for text in README.txt kelb.txt; do
+  grep -qF 'find "commit" kelb.exe' <<<"${flatText[$text]}" || fail "$text does not show find \"commit\" kelb.exe"
+done
+found=$(cd "$unpacked/bin" && wine find commit kelb.exe 2>/dev/null | tr -d '\r') || fail "find commit kelb.exe failed"
+[ "$found" = "$(printf '\n---------- KELB.EXE\n%s' "$versionLine")" ] || fail "find \"commit\" kelb.exe shows \"$found\""
 
 printf '2\r\n3\r\n' >"$work/answer"
 mkdir "$work/run"

@@ -14,7 +14,8 @@ namespace kelb::test {
 std::string kitPath(const std::string& name);
 
 // Whether the program runs under Wine (ntdll exports wine_get_version there,
-// never on Windows), and the version it gives, or "".
+// never on Windows), and the version it gives with the system Wine runs on
+// ("8.0 on Linux 6.1.0"), or "".
 bool underWine();
 std::string wineVersion();
 

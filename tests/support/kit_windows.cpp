@@ -21,12 +21,23 @@ std::string kitPath(const std::string& name) {
 }
 
 std::string wineVersion() {
-  using GetVersion = const char*(__cdecl*)();
   const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-  const FARPROC found = ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, "wine_get_version");
   // Through void (*)(), the one function pointer type any other converts to without a warning.
-  const auto get = reinterpret_cast<GetVersion>(reinterpret_cast<void (*)()>(found));
-  return get == nullptr ? "" : get();
+  const auto find = [&](const char* name) {
+    return reinterpret_cast<void (*)()>(ntdll == nullptr ? nullptr : ::GetProcAddress(ntdll, name));
+  };
+  using GetVersion = const char*(__cdecl*)();
+  const auto get = reinterpret_cast<GetVersion>(find("wine_get_version"));
+  if (get == nullptr) return "";
+  std::string text = get();
+  using GetHost = void(__cdecl*)(const char**, const char**);
+  if (const auto host = reinterpret_cast<GetHost>(find("wine_get_host_version")); host != nullptr) {
+    const char* system = nullptr;
+    const char* release = nullptr;
+    host(&system, &release);
+    if (system != nullptr) text += std::string(" on ") + system + " " + (release == nullptr ? "" : release);
+  }
+  return text;
 }
 
 bool underWine() { return !wineVersion().empty(); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -39,6 +40,11 @@ struct RunOptions {
 #ifndef _WIN32
   std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
   std::function<void()> inChild;               // runs in the child just before exec
+#else
+  // "NAME=value" entries, each in place of an inherited one of the same name.
+  std::vector<std::string> environment;
+  // Each piece of a Pipe's output as it comes, from a thread of the runner's.
+  std::function<void(std::string_view)> onOutput;
 #endif
   std::chrono::milliseconds timeout{20000};
 };

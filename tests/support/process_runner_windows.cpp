@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <stdexcept>
 #include <thread>
 
@@ -90,10 +92,37 @@ std::wstring commandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-void drain(HANDLE from, std::string& into) {
+// The inherited environment with the entries given, each in place of an
+// inherited one of the same name (Windows' names ignore case); empty when
+// none is given, for the inherited one as it is.
+std::wstring environmentBlock(const std::vector<std::string>& entries) {
+  if (entries.empty()) return L"";
+  std::vector<std::wstring> given;
+  for (const std::string& entry : entries) given.push_back(std::filesystem::path(entry).wstring());
+  // A name may start with '=' (cmd's "=C:" entries): its end is the next one.
+  const auto name = [](std::wstring_view entry) { return std::wstring(entry.substr(0, entry.find(L'=', 1))); };
+  std::wstring block;
+  wchar_t* const inherited = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = inherited; entry != nullptr && *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    const std::wstring own = name(entry);
+    const bool replaced = std::any_of(given.begin(), given.end(), [&](const std::wstring& g) {
+      return ::_wcsicmp(name(g).c_str(), own.c_str()) == 0;
+    });
+    if (!replaced) block.append(entry).push_back(L'\0');
+  }
+  if (inherited != nullptr) ::FreeEnvironmentStringsW(inherited);
+  for (const std::wstring& entry : given) block.append(entry).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+void drain(HANDLE from, std::string& into, const std::function<void(std::string_view)>& onPiece) {
   char chunk[4096];
   DWORD count = 0;
-  while (::ReadFile(from, chunk, sizeof chunk, &count, nullptr) && count != 0) into.append(chunk, count);
+  while (::ReadFile(from, chunk, sizeof chunk, &count, nullptr) && count != 0) {
+    into.append(chunk, count);
+    if (onPiece) onPiece(std::string_view(chunk, count));
+  }
 }
 
 // The text of a console screen buffer, row by row: each row's trailing
@@ -198,11 +227,13 @@ RunResult runProgram(const RunOptions& options) {
                                     inherited.size() * sizeof(HANDLE), nullptr, nullptr))
       extended.lpAttributeList = list;
   }
+  std::wstring environment = environmentBlock(options.environment);
   PROCESS_INFORMATION process{};
   const auto started = std::chrono::steady_clock::now();
-  const bool created =
-      ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                       workDir.empty() ? nullptr : workDir.c_str(), &extended.StartupInfo, &process);
+  const bool created = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+                                        environment.empty() ? nullptr : environment.data(),
+                                        workDir.empty() ? nullptr : workDir.c_str(), &extended.StartupInfo, &process);
   const DWORD error = ::GetLastError();
   if (extended.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(list);
   if (!created) throw std::runtime_error("cannot start " + options.program + ": error " + std::to_string(error));
@@ -214,8 +245,9 @@ RunResult runProgram(const RunOptions& options) {
 
   RunResult result;
   std::thread outReader;
-  if (out.read.get() != nullptr) outReader = std::thread(drain, out.read.get(), std::ref(result.out));
-  std::thread errReader(drain, err.read.get(), std::ref(result.err));
+  if (out.read.get() != nullptr)
+    outReader = std::thread(drain, out.read.get(), std::ref(result.out), std::cref(options.onOutput));
+  std::thread errReader(drain, err.read.get(), std::ref(result.err), nullptr);
   const DWORD waited = ::WaitForSingleObject(processHandle.get(), static_cast<DWORD>(options.timeout.count()));
   if (waited != WAIT_OBJECT_0) {
     ::TerminateProcess(processHandle.get(), 1);
