@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The throughput of the manual's local many-job recipe (find and xargs -P, as
-# the page prints it) over 10,000 small jobs, each the worked example: kelb
-# against the floor process started the same way, by the same command, in
-# alternating rounds, each found as `kelb` on PATH. Prints the jobs per
-# second per job slot (the recipe's -P) of each, medians of the rounds, and
-# their ratio; bench/run.sh runs it with its own builds.
+# The throughput of the manual's local many-job recipe (find and xargs -P with
+# its kelb-jobs.sh, as the page prints them) over 10,000 small jobs, each the
+# worked example: kelb against the floor process started the same way, by
+# the same command, in alternating rounds, each found as `kelb` on PATH.
+# Prints the jobs per second per job slot (the recipe's -P) of each, medians
+# of the rounds, and their ratio; bench/run.sh runs it with its own builds.
 #   bench/many_jobs.sh KELB FLOOR_PROCESS
 set -euo pipefail
 [ "$#" = 2 ] || { echo "usage: $0 KELB FLOOR_PROCESS" >&2; exit 2; }
@@ -12,7 +12,8 @@ kelb=$(realpath "$1")
 floor=$(realpath "$2")
 readonly JOBS=10000 ROUNDS=${KELB_BENCH_ROUNDS:-3}
 
-recipe=$("$(dirname "$0")/../tools/check-docs.sh" --manual-block bench/many_jobs.sh 1)
+jobsScript=$("$(dirname "$0")/../tools/check-docs.sh" --manual-block bench/many_jobs.sh 1)
+recipe=$("$(dirname "$0")/../tools/check-docs.sh" --manual-block bench/many_jobs.sh 2)
 slots=$(grep -oE -- '-P [0-9]+' <<<"$recipe" | cut -d' ' -f2)
 [ -n "$slots" ] || { echo "the manual's recipe names no job count (-P): $recipe" >&2; exit 1; }
 
@@ -22,6 +23,7 @@ for ((i = 0; i < JOBS; i++)); do
   mkdir -p "$work/jobs/$i"
   printf '3 5\r\n2\r\n1\r\n3\r\n' >"$work/jobs/$i/kelb.in"
 done
+printf '%s\n' "$jobsScript" >"$work/kelb-jobs.sh"
 mkdir "$work/kelb-bin" "$work/floor-bin"
 ln -s "$kelb" "$work/kelb-bin/kelb"
 ln -s "$floor" "$work/floor-bin/kelb"

@@ -6,9 +6,11 @@
 # and kelb without its item pass (wall time, in alternating rounds), alone
 # and against those (instructions, callgrind; also on an input with negative
 # values, which takes the 32-bit pass) and against kelb without its item pass
-# (peak memory), and the manual's xargs recipe over 10,000 small jobs with
-# kelb and with the floor process (bench/many_jobs.sh). Every figure is printed beside its target; the script ends
-# with status 1 when a target is missed.
+# (peak memory), the manual's xargs recipe over 10,000 small jobs with kelb
+# and with the floor process (bench/many_jobs.sh), and its parallel recipe
+# over ssh against its xargs recipe (bench/many_jobs_ssh.sh). Every figure is
+# printed beside its target; the script ends with status 1 when a target is
+# missed.
 #
 # The kernel figures compare the AVX-512 kernels with the AVX2 ones where the
 # processor has both; valgrind has no AVX-512, so under callgrind kelb runs
@@ -34,6 +36,7 @@ build=${KELB_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELB_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"${KELB_BENCH_JOBS:-$(nproc)}" >/dev/null
 kelb=$(realpath "$build/src/kelb")
+page=$(realpath "$build/doc/kelb.1")
 port=$(realpath "$build/bench/scalar_port")
 readOnly=$(realpath "$build/bench/read_input_only")
 noPass=$(realpath "$build/bench/read_and_write_only")
@@ -137,6 +140,13 @@ echo "== Many jobs: the manual's xargs -P recipe over 10,000 small jobs"
 manyJobsRatio=$(awk '/^throughput kelb \/ floor / { print $5 }' many_jobs.txt)
 
 echo
+echo "== Many jobs: the manual's parallel recipe over ssh against its xargs recipe, 2,000 jobs"
+# Without parallel or sshd it skips (77) and says why: no figure then.
+"$tree/bench/many_jobs_ssh.sh" "$kelb" "$page" "$work/many-jobs-ssh" | tee many_jobs_ssh.txt ||
+  [ "$?" = 77 ]
+sshRatio=$(awk '/^time parallel \/ xargs / { print $5 }' many_jobs_ssh.txt)
+
+echo
 echo "== Instructions of one kelb run (callgrind, start-up and I/O included)"
 instructionsOf() {  # program, directory
   (cd "$2" && valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$1" 2>callgrind.log)
@@ -191,6 +201,11 @@ check "wall time kelb / kelb without item pass (median)" "$noPassRatio" "<= 2.5"
 echo "(fastest runs: kelb / floor $floorFastest, kelb / scalar port $portFastest, kelb / kelb without the item pass $noPassFastest)"
 check "many jobs: xargs recipe throughput, kelb / floor" "$manyJobsRatio" ">= 0.9" \
   "$(awk -v r="$manyJobsRatio" 'BEGIN { print (r >= 0.9) }')"
+if [ -n "$sshRatio" ]; then
+  check "many jobs: parallel over ssh / xargs recipe, time" "$sshRatio" "<= 3" "$(holds "$sshRatio" 3)"
+else
+  echo "many jobs: parallel over ssh / xargs recipe: not measured (see above)"
+fi
 check "instructions of one kelb run, values 0 to 40" "$instructions" "<= 6600000" "$((instructions <= 6600000))"
 check "reader: instructions per item line over the floor" "$readerPerLine" "<= 60" "$(holds "$readerPerLine" 60)"
 check "instructions, negative values (today: $negativeToday)" "$negativeInstructions" "<= today" \

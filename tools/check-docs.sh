@@ -11,8 +11,8 @@
 #
 # The manual page marks its recipes that a test runs the same way: a comment
 #     .\" checked: tests/.../name_test.sh runs this block
-# (or "... and tests/.../other_test.sh run this block"; a benchmark in
-# bench/ may run one too) before a block between .nf and .fi.
+# (or "..., tests/.../other_test.sh and bench/name.sh run this block": a
+# benchmark in bench/ may run one too) before a block between .nf and .fi.
 #     tools/check-docs.sh --manual-block TEST N
 # prints the N-th block (from 1) marked for TEST as the page prints it, its
 # escapes turned into the characters they stand for; an escape this does not
@@ -28,7 +28,7 @@ if [ "${1:-}" = --manual-block ]; then
   [ "$#" = 3 ] || { echo "usage: $0 --manual-block TEST N" >&2; exit 2; }
   # The marker through the environment: awk -v would take its backslash.
   MARKER=$manualMarker awk -v test="$2" -v wanted="$3" '
-    index($0, ENVIRON["MARKER"]) == 1 && index($0, " " test " ") { marked = 1; next }
+    index($0, ENVIRON["MARKER"]) == 1 && index(" " $0 " ", " " test " ") + index($0, " " test ",") { marked = 1; next }
     marked && $0 == ".nf" { inBlock = 1; count++; next }
     inBlock && $0 == ".fi" { inBlock = 0; marked = 0; next }
     inBlock && count == wanted { print }' "$manual" |

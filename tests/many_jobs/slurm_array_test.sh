@@ -3,8 +3,9 @@
 # Slurm on this machine: munged, slurmctld and slurmd of the test's own,
 # configured in the work directory (127.0.0.1 only, its own munge key and
 # socket, no accounting), over a few hundred job directories of which some
-# fail (a bad token, no kelb.in). Every job must leave what kelb alone
-# leaves and its status line, every array task with a failed job must end
+# fail (a bad token, no kelb.in, a directory gone since the list was made).
+# Every job must leave what kelb alone leaves and its status line (the gone
+# one's with the shell's words), every array task with a failed job must end
 # FAILED and the others COMPLETED; after the failed jobs are mended, the
 # same submission must run those again and no other. Every daemon is stopped
 # on the way out, also after a failure, and checked gone by process id.
@@ -20,9 +21,11 @@ needCommands slurmctld slurmd sbatch squeue scontrol scancel sinfo munged mungek
 # test, with several tasks. The submission's 1000 becomes this number.
 readonly JOB_COUNT=300 CHUNK=40 FAIL_EVERY=100
 
-listBlock=$(manualBlock 1)
-scriptBlock=$(manualBlock 2)
-submitBlock=$(manualBlock 3)
+jobsScriptBlock=$(manualBlock 1)
+listBlock=$(manualBlock 2)
+scriptBlock=$(manualBlock 3)
+submitBlock=$(manualBlock 4)
+expectPrinted "$jobsScriptBlock" "kelb-jobs.sh"
 expectPrinted "$listBlock" "job list"
 expectPrinted "$scriptBlock" "batch script"
 expectPrinted "$submitBlock" "submission"
@@ -32,17 +35,19 @@ submit=${submitBlock//1000/$CHUNK}
 
 # --- the daemons ---------------------------------------------------------------
 
-mkdir -p "$work/munge" "$work/run" "$work/slurm/state" "$work/slurm/spool"
+mkdir -p "$work/munge" "$work/run" "$work/slurm"
 chmod 0700 "$work/munge"
-# munged asks that everybody may reach its socket.
-chmod 0755 "$work/run"
 socket=$work/run/munge.socket
 mungekey --create --keyfile="$work/munge/munge.key"
 conf=$work/slurm/slurm.conf
-controllerPort=$(freePort)
-nodePort=$(freePort)
-while [ "$nodePort" = "$controllerPort" ]; do nodePort=$(freePort); done
-cat >"$conf" <<EOF
+
+# The configuration, on new ports each time.
+writeSlurmConf() {
+  local controllerPort nodePort
+  controllerPort=$(freePort)
+  nodePort=$(freePort)
+  while [ "$nodePort" = "$controllerPort" ]; do nodePort=$(freePort); done
+  cat >"$conf" <<EOF
 ClusterName=kelbtest
 SlurmctldHost=$(hostname -s)(127.0.0.1)
 SlurmctldPort=$controllerPort
@@ -72,6 +77,7 @@ ReturnToService=2
 NodeName=kelbnode NodeAddr=127.0.0.1 CPUs=16 State=UNKNOWN
 PartitionName=kelb Nodes=kelbnode Default=YES MaxTime=INFINITE State=UP
 EOF
+}
 export SLURM_CONF=$conf
 
 # Jobs still queued or running when the test stops are cancelled first, so
@@ -89,26 +95,45 @@ onExit() {
 }
 trap onExit EXIT
 
-startDaemon munged "$work/munge/munged.out" munged --foreground --socket="$socket" \
+# munged refuses a socket that not everybody can reach, as below a clone in
+# a home or a mktemp -d that only its owner may enter, unless forced. Here
+# root alone is its client (slurmd starts the jobs as root), so its socket
+# may lie anywhere in the build tree.
+startDaemon munged "$work/munge/munged.out" munged --foreground --force --socket="$socket" \
   --key-file="$work/munge/munge.key" --pid-file="$work/run/munged.pid" \
   --log-file="$work/munge/munged.log" --seed-file="$work/munge/munged.seed"
 waitForDaemon munged 30 munge --socket="$socket" --no-input
-startDaemon slurmctld "$work/slurm/slurmctld.out" slurmctld -D -f "$conf"
-waitForDaemon slurmctld 30 scontrol ping
-startDaemon slurmd "$work/slurm/slurmd.out" slurmd -D -N kelbnode -f "$conf"
+
+# slurmctld and slurmd on new ports, from a clean state; fails when one of
+# them found its port taken, after stopping the other.
 nodeIdle() { [ "$(sinfo -h -n kelbnode -o %t)" = idle ]; }
-waitForDaemon slurmd 60 nodeIdle
+startSlurm() {
+  rm -rf "$work/slurm/state" "$work/slurm/spool"
+  mkdir -p "$work/slurm/state" "$work/slurm/spool"
+  writeSlurmConf
+  startDaemon slurmctld "$work/slurm/slurmctld.out" slurmctld -D -f "$conf"
+  waitForDaemon slurmctld 30 scontrol ping || return 1
+  startDaemon slurmd "$work/slurm/slurmd.out" slurmd -D -N kelbnode -f "$conf"
+  waitForDaemon slurmd 60 nodeIdle && return 0
+  stopDaemon slurmctld || fail "slurmctld did not stop"
+  return 1
+}
+for ((attempt = 1; ; attempt++)); do
+  ! startSlurm || break
+  ((attempt < PORT_ATTEMPTS)) || fail "slurmctld or slurmd found its port taken $PORT_ATTEMPTS times"
+done
 
 # --- the recipe ----------------------------------------------------------------
 
 makeReferences
-makeJobs "$JOB_COUNT" "$FAIL_EVERY"
+makeJobs "$JOB_COUNT" "$FAIL_EVERY" gone
+writeJobsScript "$jobsScriptBlock"
 cd "$work"
 printf '%s\n' "$scriptBlock" >kelb-array.sh
 export PATH="$(dirname "$kelb"):$PATH"
 bash -c "$listBlock"
 [ "$(sort jobs.txt)" = "$(printf '%s\n' "${!kindOf[@]}" | sort)" ] || fail "jobs.txt does not list every job directory"
-loseInputs
+removeGoneJobs
 readonly TASKS=$(((JOB_COUNT + CHUNK - 1) / CHUNK))
 
 # Submits the recipe and waits for every task to end.
@@ -144,23 +169,17 @@ expectedStates() {
     <(printf '%s\n' "$failed") jobs.txt
 }
 
-# The status lines of each task: its own jobs, each with its exit status
-# ($1 "as-run"), or each with 0 ($1 "all-succeeded").
-expectStatusLines() {
-  local mode=$1 message=$2 bad=0
+# The status lines of each task: its own jobs, each with its status line.
+expectTaskStatusLines() {
   for ((t = 0; t < TASKS; t++)); do
-    local expected
-    expected=$(sed -n "$((t * CHUNK + 1)),$(((t + 1) * CHUNK))p" jobs.txt | while read -r dir; do
-      if [ "$mode" = all-succeeded ]; then echo "0 $dir"; else echo "${statusOf[${kindOf[$dir]}]} $dir"; fi
-    done | sort)
-    [ "$(sort "status.$t.txt")" = "$expected" ] || { echo "status.$t.txt holds: $(cat "status.$t.txt")" >&2; bad=1; }
+    mapfile -t taskJobs < <(sed -n "$((t * CHUNK + 1)),$(((t + 1) * CHUNK))p" jobs.txt)
+    expectStatusLines "$1" "status.$t.txt" "${taskJobs[@]}"
   done
-  [ "$bad" = 0 ] || fail "$message"
 }
 
 runArray
 expectJobResults "the array's jobs did not leave what kelb alone leaves"
-expectStatusLines as-run "the status lines are not one per job with its exit status"
+expectTaskStatusLines "the status lines are not one per job with its exit status"
 failed=$(failingJobs)
 states=$(taskStates)
 [ "$states" = "$(expectedStates "$failed")" ] ||
@@ -177,7 +196,9 @@ mendFailedJobs
 runArray
 [ "$jobId" != "$firstJob" ] || fail "the rerun got the first run's job id"
 expectOnlyFailedJobsRunAgain
-expectStatusLines all-succeeded "after the rerun not every job has its status line of 0"
+# The mended jobs are worked examples now.
+for dir in $failed; do kindOf[$dir]=worked; done
+expectTaskStatusLines "after the rerun not every job has its status line of 0"
 states=$(taskStates)
 [ "$states" = "$(expectedStates "")" ] || fail "after the rerun the tasks ended as $(tr '\n' ',' <<<"$states")"
 echo "the manual's job array ran $JOB_COUNT jobs in $TASKS tasks, $(wc -l <<<"$failed") of them failing, and reran those alone"
