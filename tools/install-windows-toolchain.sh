@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what kelb.exe's build, tests and zip need, from Debian's own
 # packages: the mingw-w64 cross compiler (with its windres), Wine with its
-# 32-bit part, GoogleTest's sources and groff. Only the missing packages are
-# installed, so a second run changes nothing. Run it as root (or with sudo).
+# 32-bit part, GoogleTest's sources and groff, and clang with lld for the
+# build of kelb.exe by clang. Only the missing packages are installed, so a
+# second run changes nothing. Run it as root (or with sudo).
 set -euo pipefail
-packages=(g++-mingw-w64-i686 wine wine32:i386 googletest groff-base)
+packages=(g++-mingw-w64-i686 wine wine32:i386 googletest groff-base clang lld)
 
 installed() { dpkg-query -W -f '${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()

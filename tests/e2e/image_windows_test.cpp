@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,10 +59,62 @@ TEST(WindowsImage, HoldsTheWindowsBackendOnly) {
   EXPECT_EQ(linux.find("kelb::platform::recordedStackSegment()"), std::string::npos);
 }
 
-// The i386 Windows stack is only 4-byte aligned, and GCC for Windows does not
-// realign it for 32-byte locals: an aligned AVX access to a stack slot would
-// fault on half of the calls (on most calls for a 64-byte one). The AVX2 and
-// AVX-512 kernels may touch the stack only with unaligned moves.
+// Where the stack pointer stands, as a function's code moves it: from the
+// last instruction that aligned it (and $-N,%esp) to N bytes, the offset from
+// there; nothing known before such an instruction or after %esp is loaded
+// otherwise. Code after a jump or return is reached by a jump: it starts
+// where a jump seen before it left the stack pointer.
+class StackPointer {
+ public:
+  unsigned alignment() const { return state_.alignment; }
+  long offset() const { return state_.offset; }
+
+  // One line of objdump's disassembly: "  address:\tinstruction".
+  void follow(std::uint64_t address, const std::string& instruction) {
+    if (!fallsThrough_) {
+      const auto jump = jumps_.find(address);
+      state_ = jump != jumps_.end() ? jump->second : State{};
+    }
+    std::istringstream in(instruction);
+    std::string mnemonic, operands;
+    in >> mnemonic >> operands;
+    fallsThrough_ = mnemonic != "jmp" && mnemonic != "ret";
+    if (mnemonic.starts_with("j") && !operands.starts_with("*"))
+      jumps_.emplace(std::stoull(operands, nullptr, 16), state_);
+    const auto immediate = [&] { return std::stol(operands.substr(1, operands.find(',') - 1), nullptr, 16); };
+    if (mnemonic == "push") state_.offset -= 4;
+    if (mnemonic == "pop") state_.offset += 4;
+    if (!operands.ends_with(",%esp")) return;
+    if (mnemonic == "and" && operands.starts_with("$0xff")) {
+      state_ = {static_cast<unsigned>(-static_cast<std::int32_t>(std::stoul(operands.substr(1), nullptr, 16))), 0};
+    } else if (mnemonic == "sub" && operands.starts_with("$")) {
+      state_.offset -= immediate();
+    } else if (mnemonic == "add" && operands.starts_with("$")) {
+      state_.offset += immediate();
+    } else {
+      state_ = {};
+    }
+  }
+
+ private:
+  struct State {
+    unsigned alignment = 0;
+    long offset = 0;
+  };
+  State state_;
+  bool fallsThrough_ = true;
+  std::map<std::uint64_t, State> jumps_;
+};
+
+// The i386 Windows stack is only 4-byte aligned. An aligned AVX access to a
+// stack slot is right only where the function has aligned %esp itself and
+// reaches the slot through it: clang realigns the frame of a function that
+// spills a vector and then uses aligned moves; GCC for Windows does not
+// realign for 32-byte locals (nor, with -mstackrealign, use aligned moves)
+// and touches the stack only with unaligned moves. An aligned access through
+// %ebp, which keeps the caller's alignment, or at a slot the realignment does
+// not cover would fault on half of the calls (on most calls for a 64-byte
+// one).
 TEST(WindowsImage, VectorKernelsUseNoAlignedStackAccess) {
   struct Isa {
     const char* suffix;     // kelb::applyItem...Avx2(...)
@@ -79,11 +133,26 @@ TEST(WindowsImage, VectorKernelsUseNoAlignedStackAccess) {
                                           {"-d", "--no-show-raw-insn", "--disassemble=" + kernel, KELB_BINARY});
       ASSERT_NE(code.find(isa.registers), std::string::npos) << kernel << " holds no " << isa.registers << " code";
       std::istringstream lines(code);
+      StackPointer stack;
       for (std::string line; std::getline(lines, line);) {
-        const bool aligned = line.find("vmovdqa") != std::string::npos || line.find("vmovaps") != std::string::npos ||
-                             line.find("vmovapd") != std::string::npos;
-        const bool onStack = line.find("(%esp") != std::string::npos || line.find("(%ebp") != std::string::npos;
-        EXPECT_FALSE(aligned && onStack) << kernel << ": " << line;
+        const std::size_t tab = line.find(":\t");
+        if (tab == std::string::npos) continue;
+        const std::string instruction = line.substr(tab + 2);
+        stack.follow(std::stoull(line.substr(0, tab), nullptr, 16), instruction);
+        const bool aligned = instruction.starts_with("vmovdqa") || instruction.starts_with("vmovaps") ||
+                             instruction.starts_with("vmovapd");
+        if (!aligned) continue;
+        EXPECT_EQ(instruction.find("(%ebp"), std::string::npos) << kernel << ": " << line;
+        const std::size_t base = instruction.find("(%esp");
+        if (base == std::string::npos) continue;
+        const unsigned size = instruction.find("%zmm") != std::string::npos   ? 64
+                              : instruction.find("%ymm") != std::string::npos ? 32
+                                                                              : 16;
+        const std::size_t start = instruction.find_last_of(" ,", base) + 1;
+        const long displacement = base == start ? 0 : std::stol(instruction.substr(start, base - start), nullptr, 16);
+        EXPECT_TRUE(stack.alignment() >= size && (stack.offset() + displacement) % size == 0)
+            << kernel << ": " << line << " (the stack aligned to " << stack.alignment() << ", at " << stack.offset()
+            << " from there)";
       }
     }
   }

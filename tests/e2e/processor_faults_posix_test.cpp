@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/debugger.h"
 #include "support/failure_report.h"
 #include "support/fault_probe.h"
 #include "support/hidden_proc.h"
@@ -242,23 +243,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
                          ::testing::Values(SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGTRAP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
-std::optional<std::string> findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    const std::string candidate = directory + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> valueAfter(const std::string& text, const std::string& key) {
-  const std::size_t at = text.find(key);
-  if (at == std::string::npos) return std::nullopt;
-  const std::size_t start = at + key.size();
-  return text.substr(start, text.find('\n', start) - start);
-}
-
 // A debugger stops kelb as it enters the item pass, clears the pointer to the
 // cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
@@ -293,8 +277,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
   // clang-format on
   const RunResult debugger = runProgram(options);
   const std::string said = debugger.out + debugger.err;
-  if (said.find("ptrace") != std::string::npos || said.find("Operation not permitted") != std::string::npos)
-    GTEST_SKIP() << "the debugger may not trace here: " << said;
+  if (tracingRefused(said)) GTEST_SKIP() << "the debugger may not trace here: " << said;
   const auto faultPc = valueAfter(said, "fault-pc=");
   const auto exitCode = valueAfter(said, "exit-code=");
   ASSERT_TRUE(faultPc && exitCode) << said;

@@ -21,7 +21,6 @@ constexpr std::chrono::milliseconds HANG_BOUND{1000};
 
 // Its kelb.out, "2" CR LF "7" CR LF, goes out in one write at the close.
 const std::string SHORT_INPUT = "2 10\r\n3\r\n4\r\n";
-constexpr std::uint32_t SHORT_OUTPUT_BYTES = 6;
 
 class UnwritableReport : public ::testing::TestWithParam<StdoutMode> {
  protected:
@@ -54,6 +53,7 @@ TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a write of kelb.out to fail on purpose, which no program can arrange on Windows";
 #else
+  constexpr std::uint32_t SHORT_OUTPUT_BYTES = 6;
   TempDir dir;
   writeFile(dir / "kelb.in", SHORT_INPUT);
   RunOptions options;

@@ -1,0 +1,36 @@
+// What the tests that run kelb under gdb share: finding the debugger, and
+// reading the values its printf commands wrote as "key=value" lines.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace kelb::test {
+
+inline std::optional<std::string> findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = directory + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// The rest of the line after the first "key=" of the text.
+inline std::optional<std::string> valueAfter(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t start = at + key.size();
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// Whether the debugger said that it may not trace here.
+inline bool tracingRefused(const std::string& said) {
+  return said.find("ptrace") != std::string::npos || said.find("Operation not permitted") != std::string::npos;
+}
+
+}  // namespace kelb::test
