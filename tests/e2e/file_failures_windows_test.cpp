@@ -3,24 +3,15 @@
 // and kelb.out is left as it must be.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "e2e/file_failures.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -30,16 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
-const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
-const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
-
-#ifdef _WIN32
-// Another Windows process that holds a file open with share mode 0 until it
-// is destroyed.
+// Another Windows process that holds a file open until it is destroyed:
+// `how` is the holder's access, "read" or "write", and " sharing" after it
+// when the holder lets others open the file too.
 class HeldFile {
  public:
-  HeldFile(const fs::path& file, const char* access) {
+  HeldFile(const fs::path& file, const char* how) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE holderIn = nullptr, holderOut = nullptr, said = nullptr;
     if (!::CreatePipe(&holderIn, &input_, &inherit, 0) || !::CreatePipe(&said, &holderOut, &inherit, 0))
@@ -47,7 +34,7 @@ class HeldFile {
     ::SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(said, HANDLE_FLAG_INHERIT, 0);
     std::wstring line = L"\"" + fs::path(probePath("probe_hold_file")).wstring() + L"\" \"" + file.wstring() + L"\" " +
-                        fs::path(access).wstring();
+                        fs::path(how).wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,47 +69,6 @@ class HeldFile {
   HANDLE process_ = nullptr;
   HANDLE input_ = nullptr;
 };
-#else
-// Another Windows process that holds a file open with share mode 0, in the
-// same Wine server as kelb.exe, until it is destroyed.
-class HeldFile {
- public:
-  HeldFile(const fs::path& file, const char* access) {
-    int toHolder[2], fromHolder[2];
-    if (::pipe2(toHolder, O_CLOEXEC) != 0 || ::pipe2(fromHolder, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(toHolder[0], 0);
-      ::dup2(fromHolder[1], 1);
-      const std::string holder = probePath("probe_hold_file");
-      ::execlp(KELB_EXE_LAUNCHER, KELB_EXE_LAUNCHER, holder.c_str(), file.c_str(), access, nullptr);
-      ::_exit(127);
-    }
-    ::close(toHolder[0]);
-    ::close(fromHolder[1]);
-    input_ = toHolder[1];
-    char said[64] = {};
-    std::size_t got = 0;
-    for (ssize_t n; got < sizeof said - 1 && (n = ::read(fromHolder[0], said + got, sizeof said - 1 - got)) > 0;) {
-      got += static_cast<std::size_t>(n);
-      if (std::string(said).find('\n') != std::string::npos) break;
-    }
-    ::close(fromHolder[0]);
-    EXPECT_EQ(std::string(said), "held\r\n") << "the holder could not open " << file;
-  }
-  ~HeldFile() {
-    ::close(input_);  // the holder closes the file and ends
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-};
-#endif
 
 enum class Output {
   Absent,     // no kelb.out exists afterwards
@@ -142,6 +88,16 @@ struct FileFailure {
 
 void PrintTo(const FileFailure& failure, std::ostream* out) { *out << failure.name; }
 
+// kelb.in and an earlier kelb.out, one of them held by another process
+// (HeldFile's `how`).
+auto heldBy(const char* file, const char* how) {
+  return [file, how](const fs::path& dir) -> Prepared {
+    writeFile(dir / "kelb.in", EXAMPLE_INPUT);
+    writeFile(dir / "kelb.out", PRIOR_OUTPUT);
+    return std::make_unique<HeldFile>(dir / file, how);
+  };
+}
+
 const FileFailure fileFailures[] = {
     {"InputMissing", [](const fs::path&) { return Prepared{}; }, "EINOUTERROR : File not found", OPEN_INPUT,
      Output::Absent},
@@ -158,27 +114,15 @@ const FileFailure fileFailures[] = {
        return Prepared{};
      },
      ACCESS_DENIED, OPEN_OUTPUT, Output::Directory},
-    {"InputHeldByAnotherProcess",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.in", "read");
-     },
-     ACCESS_DENIED, OPEN_INPUT, Output::Prior},
-    {"OutputHeldByAnotherProcessForReading",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.out", "read");
-     },
-     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
-    {"OutputHeldByAnotherProcessForWriting",
-     [](const fs::path& dir) {
-       writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-       writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-       return std::make_unique<HeldFile>(dir / "kelb.out", "write");
-     },
-     ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    {"InputHeldByAnotherProcess", heldBy("kelb.in", "read"), ACCESS_DENIED, OPEN_INPUT, Output::Prior},
+    {"OutputHeldByAnotherProcessForReading", heldBy("kelb.out", "read"), ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    {"OutputHeldByAnotherProcessForWriting", heldBy("kelb.out", "write"), ACCESS_DENIED, OPEN_OUTPUT, Output::Prior},
+    // kelb opens its files without sharing: a holder that shares still has
+    // the file open, so kelb's open is refused all the same.
+    {"InputHeldByAnotherProcessThatShares", heldBy("kelb.in", "read sharing"), ACCESS_DENIED, OPEN_INPUT,
+     Output::Prior},
+    {"OutputHeldByAnotherProcessThatShares", heldBy("kelb.out", "write sharing"), ACCESS_DENIED, OPEN_OUTPUT,
+     Output::Prior},
 };
 
 class FileFailures : public ::testing::TestWithParam<FileFailure> {};
@@ -208,7 +152,6 @@ TEST_P(FileFailures, ReportTheFailedStepAndLeaveKelbOutAsItMustBe) {
 INSTANTIATE_TEST_SUITE_P(WindowsErrors, FileFailures, ::testing::ValuesIn(fileFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-#ifdef _WIN32
 // The read-only attribute, for the user who runs the tests: Windows refuses
 // to replace such a file for every user, administrators too. Wine maps the
 // attribute to the file's Unix write bits, which do not stop the Unix user
@@ -234,55 +177,6 @@ TEST(ReadOnlyAttribute, KeepsKelbOutForTheUserWhoRunsTheTests) {
     EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
   }
 }
-#else
-// Wine maps the read-only attribute to the file's Unix write bits, which do
-// not stop root: this case runs kelb.exe as an unprivileged user, with a Wine
-// prefix of that user's own (KELB_UNPRIVILEGED_WINEPREFIX, made by the build).
-TEST(ReadOnlyOutput, IsNotReplacedAndGivesAccessDenied) {
-  const char* prefix = std::getenv("KELB_UNPRIVILEGED_WINEPREFIX");
-  const passwd* user = ::getpwnam("nobody");
-  if (::geteuid() == 0 && (prefix == nullptr || user == nullptr))
-    GTEST_SKIP() << "as root this needs the user nobody and KELB_UNPRIVILEGED_WINEPREFIX";
-  struct stat prefixStatus {};
-  if (::geteuid() == 0 && (::stat(prefix, &prefixStatus) != 0 || prefixStatus.st_uid != user->pw_uid))
-    GTEST_SKIP() << "as root this needs a Wine prefix of nobody's at " << prefix
-                 << ", which nobody cannot reach here (the build tree is closed to others)";
-  TempDir dir;
-  writeFile(dir / "kelb.in", EXAMPLE_INPUT);
-  writeFile(dir / "kelb.out", PRIOR_OUTPUT);
-  ASSERT_EQ(::chmod((dir / "kelb.out").c_str(), 0444), 0);
-
-  RunOptions options;
-  options.workDir = dir.path();
-  if (::geteuid() == 0) {
-    // The build tree may lie where nobody cannot reach (under /root, say).
-    const fs::path copy = dir / "bin" / fs::path(options.program).filename();
-    fs::create_directories(copy.parent_path());
-    fs::copy_file(options.program, copy);
-    options.program = copy.string();
-    ASSERT_EQ(::chown(dir.path().c_str(), user->pw_uid, user->pw_gid), 0);
-    ASSERT_EQ(::chown((dir / "kelb.in").c_str(), user->pw_uid, user->pw_gid), 0);
-    ASSERT_EQ(::chown((dir / "kelb.out").c_str(), user->pw_uid, user->pw_gid), 0);
-    const uid_t uid = user->pw_uid;
-    const gid_t gid = user->pw_gid;
-    const std::string wineprefix = prefix;
-    options.inChild = [uid, gid, wineprefix] {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
-        ::_exit(126);
-      ::setenv("WINEPREFIX", wineprefix.c_str(), 1);
-      ::setenv("HOME", wineprefix.c_str(), 1);
-    };
-  }
-  const RunResult run = runProgram(options);
-
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 217);
-  EXPECT_EQ(run.err, "");
-  expectFailureReport(run.out, ACCESS_DENIED, OPEN_OUTPUT);
-  EXPECT_EQ(readFile(dir / "kelb.out"), PRIOR_OUTPUT);
-}
-
-#endif
 
 }  // namespace
 }  // namespace kelb::test

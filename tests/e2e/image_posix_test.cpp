@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "e2e/testing_names.h"
+
 namespace kelb::test {
 namespace {
 
@@ -43,6 +45,8 @@ TEST(LinuxImage, IsAStaticExecutableAtItsLinkAddress) {
     EXPECT_NE(segment.p_type, static_cast<Elf64_Word>(PT_DYNAMIC)) << "has a dynamic section";
   }
 }
+
+TEST(Image, HoldsNoNameOfATestingHeader) { expectNoTestingName("nm", KELB_BINARY); }
 
 }  // namespace
 }  // namespace kelb::test

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace kelb::test {
 namespace {
@@ -46,17 +44,6 @@ std::map<std::string, std::string> probeValues(std::vector<std::string> args,
   return values;
 }
 
-#ifdef _WIN32
-std::string windowsPath(const std::string& path) { return path; }
-#else
-// A Linux path as Wine's drive Z: shows it.
-std::string windowsPath(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "Z:" + path;
-}
-#endif
-
 TEST(WindowsProcessSettings, TheProcessRunsAsTheInvokerWithNoErrorDialogs) {
   const auto values = probeValues({"process"});
   EXPECT_EQ(values.count("run level") ? values.at("run level") : "", RUN_LEVEL_AS_INVOKER);
@@ -66,7 +53,6 @@ TEST(WindowsProcessSettings, TheProcessRunsAsTheInvokerWithNoErrorDialogs) {
   EXPECT_EQ(mode, inherited | NO_DIALOG_FLAGS) << "the three flags added to the inherited mode";
 }
 
-#ifdef _WIN32
 // On Windows a child starts with its parent's error mode, and kelb.exe adds
 // its three flags to it; Wine starts every child from 0. The parent here
 // keeps SEM_NOALIGNMENTFAULTEXCEPT, which no one can take back and which
@@ -88,13 +74,12 @@ TEST(WindowsProcessSettings, TheNoDialogFlagsAreAddedToTheModeInheritedFromThePa
   }
   EXPECT_EQ(mode, inherited | NO_DIALOG_FLAGS);
 }
-#endif
 
 // kelb.exe's own manifest, and programs without one for contrast: asked
 // from outside and from inside the running program.
 TEST(WindowsProcessSettings, OnlyKelbExesManifestAsksForTheInvokersRunLevel) {
-  EXPECT_EQ(probeValues({"manifest", windowsPath(KELB_BINARY)})["run level"], RUN_LEVEL_AS_INVOKER);
-  EXPECT_EQ(probeValues({"manifest", windowsPath(probePath("probe_hold_file"))})["run level"], "0");
+  EXPECT_EQ(probeValues({"manifest", KELB_BINARY})["run level"], RUN_LEVEL_AS_INVOKER);
+  EXPECT_EQ(probeValues({"manifest", probePath("probe_hold_file")})["run level"], "0");
   EXPECT_EQ(probeValues({"process"}, "probe_process_settings_bare")["run level"], "0");
 }
 
@@ -111,13 +96,13 @@ std::string fourPartVersion(const std::string& version) {
 // schema wants major.minor.build.revision there; the project's version may
 // have fewer parts.
 TEST(WindowsProcessSettings, KelbExesManifestGivesTheVersionResourcesFourPartVersion) {
-  const std::string version = probeValues({"manifest", windowsPath(KELB_BINARY)})["assembly version"];
+  const std::string version = probeValues({"manifest", KELB_BINARY})["assembly version"];
   EXPECT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
-  EXPECT_EQ(version, probeValues({"version", windowsPath(KELB_BINARY)})["fixed file version"]);
+  EXPECT_EQ(version, probeValues({"version", KELB_BINARY})["fixed file version"]);
 }
 
 TEST(WindowsProcessSettings, KelbExesVersionInformationNamesTheProjectsVersion) {
-  auto values = probeValues({"version", windowsPath(KELB_BINARY)});
+  auto values = probeValues({"version", KELB_BINARY});
   EXPECT_EQ(values["fixed file version"], fourPartVersion(KELB_VERSION));
   EXPECT_EQ(values["fixed product version"], fourPartVersion(KELB_VERSION));
   EXPECT_EQ(values["file type"], "1") << "VFT_APP";

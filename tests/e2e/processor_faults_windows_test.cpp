@@ -68,11 +68,7 @@ class StackOverflowTest : public ::testing::TestWithParam<StackOverflowCase> {};
 // runs down the exhausted stack, every frame one of the recursion's, until
 // its limit: 257 lines, or 9 to a console.
 TEST_P(StackOverflowTest, EndsWithTheReportAndAWalkCutAtItsLimit) {
-#ifdef _WIN32
-  if (GetParam().stdoutMode == StdoutMode::Terminal && !consoleReadsBack())
-    GTEST_SKIP() << "needs a console that shows what a program writes, which Wine without a display does not have; "
-                    "on Windows it runs";
-#endif
+  if (const std::optional<std::string> why = stdoutModeUnavailable(GetParam().stdoutMode)) GTEST_SKIP() << *why;
   TempDir dir;
   expectStackOverflowReport(runProbe(dir, {"stack-overflow"}, GetParam().stdoutMode), GetParam().frameLines,
                             inProbeFunction);
@@ -111,7 +107,6 @@ TEST(WindowsFault, AnExceptionOutsideTheTableIsDeclinedWithNothingWritten) {
   const RunResult run = runProbe(dir, {"breakpoint"});
   EXPECT_FALSE(run.timedOut);
   EXPECT_TRUE(run.exited);
-#ifdef _WIN32
   EXPECT_EQ(static_cast<unsigned>(run.exitCode), BREAKPOINT_CODE);
   if (underWine() && !run.out.empty()) {
     // Wine's expectation: unless it is switched off (as the windows test
@@ -123,9 +118,6 @@ TEST(WindowsFault, AnExceptionOutsideTheTableIsDeclinedWithNothingWritten) {
     EXPECT_EQ(run.out.find("An unhandled exception occurred"), std::string::npos) << run.out;
     return;
   }
-#else
-  EXPECT_EQ(run.exitCode, static_cast<int>(BREAKPOINT_CODE & 0xFFu));
-#endif
   EXPECT_EQ(run.out, "");
 }
 

@@ -24,9 +24,15 @@ constexpr bool plainBuild = false;
 constexpr bool plainBuild = true;
 #endif
 
-// kelb.in opens on descriptor 0, and the limit leaves it nowhere to move.
+// kelb.in opens on the standard descriptor closed, and the limit leaves it
+// nowhere to move: it must not stay there, where what is meant for that
+// standard channel would go into the file (kelb.out, once kelb.in is closed).
 void closeStandardInputAndLeaveNoDescriptorAbove() {
   ::close(STDIN_FILENO);
+  leaveNoDescriptorFree();
+}
+void closeStandardErrorAndLeaveNoDescriptorAbove() {
+  ::close(STDERR_FILENO);
   leaveNoDescriptorFree();
 }
 
@@ -69,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Conditions, ScarceStart,
                                                            "1 5\r\n3\r\n", "EINOUTERROR : Too many open files"},
                                            ScarceStartCase{"StandardInputClosedAndNoDescriptorAbove",
                                                            closeStandardInputAndLeaveNoDescriptorAbove, false,
+                                                           "1 5\r\n3\r\n", "EINOUTERROR : Too many open files"},
+                                           ScarceStartCase{"StandardErrorClosedAndNoDescriptorAbove",
+                                                           closeStandardErrorAndLeaveNoDescriptorAbove, false,
                                                            "1 5\r\n3\r\n", "EINOUTERROR : Too many open files"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

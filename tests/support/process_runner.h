@@ -31,6 +31,10 @@ enum class StdoutMode {
 const char* stdoutModeName(StdoutMode mode);
 void PrintTo(StdoutMode mode, std::ostream* out);
 
+// Why a run on this system cannot try that standard output, or nothing when
+// it can: a test skips such a case, saying why.
+std::optional<std::string> stdoutModeUnavailable(StdoutMode mode);
+
 struct RunOptions {
   std::filesystem::path workDir;
   std::string program = KELB_BINARY;

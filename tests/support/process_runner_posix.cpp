@@ -54,6 +54,8 @@ std::string withoutConsoleEmulation(std::string out) {
 
 }  // namespace
 
+std::optional<std::string> stdoutModeUnavailable(StdoutMode) { return std::nullopt; }
+
 RunResult runProgram(const RunOptions& options) {
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};

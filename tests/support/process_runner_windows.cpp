@@ -164,6 +164,16 @@ Handle consoleScreen() {
 
 }  // namespace
 
+std::optional<std::string> stdoutModeUnavailable(StdoutMode mode) {
+  // Wine reaches Linux's /dev/full; Windows has no device that is always full.
+  if (mode == StdoutMode::DevFull && !underWine())
+    return "needs a device that is always full, which Windows does not have";
+  if (mode == StdoutMode::Terminal && !consoleReadsBack())
+    return "needs a console that shows what a program writes, which Wine without a display does not have; on Windows "
+           "it runs";
+  return std::nullopt;
+}
+
 RunResult runProgram(const RunOptions& options) {
   Pipe out, err = makePipe();
   Handle childIn = openInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);

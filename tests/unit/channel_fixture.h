@@ -16,13 +16,6 @@
 
 namespace kelb::test {
 
-// The character device that swallows what is written and reads as empty.
-#ifdef _WIN32
-inline constexpr const char* NULL_DEVICE = "NUL";
-#else
-inline constexpr const char* NULL_DEVICE = "/dev/null";
-#endif
-
 class ChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {

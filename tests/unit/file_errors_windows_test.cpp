@@ -2,6 +2,7 @@
 // gives for failed opens reach GetLastError and mapOsError unchanged, and the
 // channel's codes follow from them.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,16 +23,22 @@ namespace fs = std::filesystem;
 
 void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
-// Another opener of the file, with share mode 0, for as long as it lives.
+// Another opener of the file, for reading with the share mode given, for as
+// long as it lives: kernel32 itself, so that what the backend does with its
+// own opens cannot change it.
 class Holder {
  public:
-  explicit Holder(const fs::path& file)
-      : handle_(platform::CreateFileA(file.string().c_str(), platform::file_access::READ, 0, false,
-                                      platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL)) {}
-  ~Holder() { platform::CloseHandle(handle_); }
+  Holder(const fs::path& file, DWORD shareMode)
+      : handle_(::CreateFileA(file.string().c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << "the holder could not open " << file;
+  }
+  ~Holder() { ::CloseHandle(handle_); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
 
  private:
-  platform::Handle handle_;
+  HANDLE handle_;
 };
 
 struct OpenFailure {
@@ -93,21 +100,30 @@ class WindowsChannel : public ::testing::Test {
   test::TempDir dir;
 };
 
-// Share mode 0 holds against every other opener, inside the process too.
-TEST_F(WindowsChannel, AFileHeldWithoutSharingGivesASharingViolation) {
+// Share mode 0 holds against every other opener, inside the process too,
+// and whether that opener shares or not: the file is open elsewhere, which
+// share mode 0 refuses.
+TEST_F(WindowsChannel, AFileHeldOpenGivesASharingViolationWhetherTheHolderSharesOrNot) {
   writeBytes(dir.path() / "kelb.in", "1 2\r\n");
-  const Holder holder(dir.path() / "kelb.in");
   const std::string name = (dir.path() / "kelb.in").string();
-  EXPECT_EQ(platform::CreateFileA(name.c_str(), platform::file_access::READ, 0, true,
-                                  platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL),
-            platform::handle_value::INVALID);
-  EXPECT_EQ(platform::GetLastError(), platform::windows_error::SHARING_VIOLATION);
+  for (const DWORD shareMode : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    SCOPED_TRACE("the holder's share mode " + std::to_string(shareMode));
+    const Holder holder(dir.path() / "kelb.in", shareMode);
+    const platform::Handle handle =
+        platform::CreateFileA(name.c_str(), platform::file_access::READ, 0, true,
+                              platform::file_disposition::EXISTING_ONLY, platform::file_attribute::NORMAL);
+    EXPECT_EQ(handle, platform::handle_value::INVALID);
+    EXPECT_EQ(platform::GetLastError(), platform::windows_error::SHARING_VIOLATION);
+    if (handle != platform::handle_value::INVALID) platform::CloseHandle(handle);
 
-  TextChannel channel;
-  assignName(channel, name);
-  openRead(channel);
-  EXPECT_EQ(ioResult(), 5);
-  EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    TextChannel channel;
+    assignName(channel, name);
+    openRead(channel);
+    EXPECT_EQ(ioResult(), 5);
+    EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    if (channel.mode != ChannelMode::Closed) closeChannel(channel);
+    clearIoResult();
+  }
 }
 
 TEST_F(WindowsChannel, OpenWriteEmptiesAnExistingFileAndForwardSlashesSeparate) {

@@ -181,6 +181,23 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
          return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY);
        },
        windows_error::PATH_NOT_FOUND},
+      // Refused once open: a directory, and (for root, whom the bits do not
+      // stop) a file without write bits, which stands for read-only.
+      {"refusal: a directory, for reading",
+       [](FileServices& t) {
+         fs::create_directory(t.dir / "directory");
+         return t.create("directory", file_access::READ, file_disposition::EXISTING_ONLY);
+       },
+       windows_error::ACCESS_DENIED},
+      {"refusal: a read-only file, emptied for writing",
+       [](FileServices& t) {
+         writeFile(t.dir / "read-only", "kept");
+         fs::permissions(t.dir / "read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         const Handle handle = t.create("read-only", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE);
+         EXPECT_EQ(readFile(t.dir / "read-only"), "kept");
+         return handle;
+       },
+       windows_error::ACCESS_DENIED},
       // A link into a missing directory is PATH_NOT_FOUND once it is read.
       {"readlink of a dangling link",
        [](FileServices& t) {

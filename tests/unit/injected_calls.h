@@ -6,9 +6,10 @@
 // per entry at a time: a table entry is a plain function, with no state of
 // its own.
 //
-// The entries and error numbers that tests of shared code script, under the
-// same names on both backends, come from the backend's part:
-// injected_calls_posix.h or injected_calls_windows.h.
+// The entries and error numbers that tests of shared code script, and the
+// null device they name, under the same names on both backends, come from the backend's part:
+// injected_calls_posix.h or injected_calls_windows.h, which the build names
+// in KELB_INJECTED_CALLS (tests/CMakeLists.txt).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@
 #include <map>
 #include <type_traits>
 
-#ifdef _WIN32
-#include "unit/injected_calls_windows.h"
-#else
-#include "unit/injected_calls_posix.h"
-#endif
+#include KELB_INJECTED_CALLS
 
 namespace kelb::test {
 

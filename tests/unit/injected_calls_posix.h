@@ -16,6 +16,9 @@ inline constexpr auto write = &platform::SystemCalls::write;
 inline constexpr auto close = &platform::SystemCalls::close;
 }  // namespace calls
 
+// The character device that swallows what is written and reads as empty.
+inline constexpr const char* NULL_DEVICE = "/dev/null";
+
 // The errors a test of shared code makes a call fail with.
 namespace os_error {
 inline constexpr int WRITE_PROTECT = EROFS;

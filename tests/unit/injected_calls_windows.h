@@ -20,6 +20,9 @@ inline constexpr auto write = &platform::SystemCalls::WriteFile;
 inline constexpr auto close = &platform::SystemCalls::CloseHandle;
 }  // namespace calls
 
+// The character device that swallows what is written and reads as empty.
+inline constexpr const char* NULL_DEVICE = "NUL";
+
 // The errors a test of shared code makes a call fail with.
 namespace os_error {
 inline constexpr int WRITE_PROTECT = ERROR_WRITE_PROTECT;

@@ -7,6 +7,7 @@
 #include "textio/integer_reader.h"
 #include "textio/text_writer.h"
 #include "unit/channel_fixture.h"
+#include "unit/injected_calls.h"
 #include "unit/reading_script.h"
 
 namespace kelb::test {

@@ -1,50 +1,15 @@
-#include "failure/processor_faults.h"
-#include "failure/failure_testing.h"
-
+// The fault filter, the same on every processor but for how a function's
+// entry sees the stack (fault_filter_fixture.h).
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "platform/windows_exceptions.h"
+#include "unit/fault_filter_fixture.h"
 
 namespace kelb {
 namespace {
 
 using namespace platform;
-
-// How a function's entry sees the stack on each processor: on x86-64 the
-// 128-byte red zone below the stack pointer stays untouched and the stack
-// pointer is 8 below a 16-byte boundary; i386 has no red zone, and 4 below.
-#if defined(__x86_64__)
-constexpr std::uintptr_t RED_ZONE = 128;
-constexpr std::uintptr_t ENTRY_OFFSET = 8;
-#else
-constexpr std::uintptr_t RED_ZONE = 0;
-constexpr std::uintptr_t ENTRY_OFFSET = 4;
-#endif
-
-// A fault as the platform layer hands it over: a context on a stack of the
-// test's own, with a frame pointer that points into it.
-class FaultFilter : public ::testing::Test {
- protected:
-  void TearDown() override { dropPendingFaults(); }
-
-  LONG filter(DWORD code, bool onRecordedStack = true, bool withFrame = true) {
-    record = {code, faultingInstruction};
-    const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
-    context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4, withFrame ? top - 256 : 0,
-               onRecordedStack};
-    ExceptionPointers pointers{&record, &context};
-    return processFaultFilter(&pointers);
-  }
-
-  const PendingFault& top() const { return pendingFaults().back(); }
-
-  static inline const char faultingInstruction[1] = {};
-  alignas(16) unsigned char stack[8192] = {};
-  ExceptionRecord record{};
-  Context context{};
-};
 
 TEST_F(FaultFilter, TakesEveryCodeOfTheTable) {
   struct Case {
@@ -101,25 +66,27 @@ TEST_F(FaultFilter, DeclinesOnceSixteenFaultsArePending) {
 // As if the faulting instruction had called resumeAfterFault: past the red
 // zone, at a function's entry alignment, with the faulting instruction as
 // return address and the frame pointer untouched.
-TEST_F(FaultFilter, ResumesAsACallFromTheFaultingInstruction) {
+TEST_P(FaultFilterEntry, ResumesAsACallFromTheFaultingInstruction) {
+  const auto [redZone, entryOffset] = GetParam();
   ASSERT_EQ(filter(windows_exception::ACCESS_VIOLATION), filter_result::CONTINUE_EXECUTION);
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
   const std::uintptr_t faultingSp = top - 1024 - 4;
   EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
-  EXPECT_EQ(context.stackPointer, ((faultingSp - RED_ZONE) & ~std::uintptr_t{15}) - ENTRY_OFFSET);
-  EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
+  EXPECT_EQ(context.stackPointer, ((faultingSp - redZone) & ~std::uintptr_t{15}) - entryOffset);
+  EXPECT_EQ((context.stackPointer + entryOffset) % 16, 0u);
   EXPECT_EQ(context.framePointer, top - 256);
   std::uintptr_t returnAddress;
   std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
 }
 
-TEST_F(FaultFilter, ResumesAStackOverflowOnTheEmergencyStack) {
+TEST_P(FaultFilterEntry, ResumesAStackOverflowOnTheEmergencyStack) {
+  const std::uintptr_t entryOffset = GetParam().entryOffset;
   ASSERT_EQ(filter(windows_exception::STACK_OVERFLOW), filter_result::CONTINUE_EXECUTION);
   const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
   EXPECT_GT(context.stackPointer, low + EMERGENCY_STACK_SIZE / 2);
   EXPECT_LT(context.stackPointer, low + EMERGENCY_STACK_SIZE);
-  EXPECT_EQ((context.stackPointer + ENTRY_OFFSET) % 16, 0u);
+  EXPECT_EQ((context.stackPointer + entryOffset) % 16, 0u);
   EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
   EXPECT_EQ(context.framePointer, top - 256);

@@ -1,5 +1,5 @@
 // What the Windows build promises about kelb.exe's image, read with the cross
-// toolchain's objdump and nm.
+// toolchain's objdump and nm: the bytes are the same on every Windows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/testing_names.h"
 #include "support/process_runner.h"
 #include "support/symbols.h"
 
@@ -23,6 +24,12 @@ std::string toolOutput(const std::string& tool, const std::vector<std::string>& 
   const RunResult run = runProgram(options);
   EXPECT_TRUE(run.exited && run.exitCode == 0) << tool << ": " << run.err;
   return run.out;
+}
+
+// The Windows build compares kelb.exe with a Linux kelb of the same tree.
+TEST(Image, HoldsNoNameOfATestingHeader) {
+  expectNoTestingName(KELB_BINUTILS_PREFIX "nm", KELB_BINARY);
+  expectNoTestingName("nm", KELB_LINUX_BINARY);
 }
 
 TEST(WindowsImage, IsAConsolePe32AtItsFixedBaseNeedingOnlySystemDlls) {

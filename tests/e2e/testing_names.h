@@ -1,6 +1,10 @@
 // What every build promises about the shipped image: none of the hooks that
 // the src/**/*_testing.h headers declare for tests is in it. They live in
-// objects of their own that only the test programs pull in.
+// objects of their own that only the test programs pull in. Read with the
+// image's nm, for the Linux kelb (image_posix_test.cpp) and for kelb.exe
+// under Wine's host tests (tests/wine/host/image_test.cpp).
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,17 +17,13 @@
 #include <vector>
 
 #include "support/process_runner.h"
-#include "support/symbols.h"
 
 namespace kelb::test {
-namespace {
 
-namespace fs = std::filesystem;
-
-bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+inline bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 // The identifier that ends just before `end` in line.
-std::string identifierBefore(const std::string& line, std::size_t end) {
+inline std::string identifierBefore(const std::string& line, std::size_t end) {
   while (end > 0 && line[end - 1] == ' ') --end;
   std::size_t start = end;
   while (start > 0 && isIdentifierChar(line[start - 1])) --start;
@@ -31,7 +31,7 @@ std::string identifierBefore(const std::string& line, std::size_t end) {
 }
 
 // The identifier that starts at `start` in line.
-std::string identifierAt(const std::string& line, std::size_t start) {
+inline std::string identifierAt(const std::string& line, std::size_t start) {
   std::size_t end = start;
   while (end < line.size() && isIdentifierChar(line[end])) ++end;
   return line.substr(start, end - start);
@@ -41,7 +41,7 @@ std::string identifierAt(const std::string& line, std::size_t start) {
 // scope: a type, an alias, a constant or a function; empty for any other
 // line (comments, preprocessor lines, namespaces, the bodies of inline
 // functions, which are indented).
-std::string declaredName(const std::string& line) {
+inline std::string declaredName(const std::string& line) {
   if (line.empty() || !(std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '[')) return "";
   for (const char* prefix : {"namespace", "template", "using namespace"})
     if (line.starts_with(prefix)) return "";
@@ -55,9 +55,10 @@ std::string declaredName(const std::string& line) {
 }
 
 // The names that the testing headers declare at namespace scope.
-std::set<std::string> testingNames() {
+inline std::set<std::string> testingNames() {
   std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELB_SOURCE_DIR) / "src")) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::filesystem::path(KELB_SOURCE_DIR) / "src")) {
     if (!entry.path().filename().string().ends_with("_testing.h")) continue;
     std::ifstream header(entry.path());
     for (std::string line; std::getline(header, line);)
@@ -69,7 +70,7 @@ std::set<std::string> testingNames() {
 // The last part of the qualified name of every defined kelb symbol, such as
 // "dropPendingFaults" for kelb::dropPendingFaults() or "digits" for
 // kelb::formatHex8(unsigned int)::digits.
-std::multiset<std::string> kelbEntities(const std::string& nm, const std::string& binary) {
+inline std::multiset<std::string> kelbEntities(const std::string& nm, const std::string& binary) {
   RunOptions options;
   options.program = "/bin/sh";
   options.args = {"-c", "exec \"$0\" -C --defined-only \"$1\"", nm, binary};
@@ -101,7 +102,7 @@ std::multiset<std::string> kelbEntities(const std::string& nm, const std::string
   return entities;
 }
 
-void expectNoTestingName(const std::string& nm, const std::string& binary) {
+inline void expectNoTestingName(const std::string& nm, const std::string& binary) {
   const std::set<std::string> hooks = testingNames();
   // A parse that found nothing would pass on any image.
   ASSERT_TRUE(hooks.count("dropPendingFaults") == 1 && hooks.count("setTopLevelHandler") == 1 &&
@@ -112,13 +113,4 @@ void expectNoTestingName(const std::string& nm, const std::string& binary) {
   for (const std::string& hook : hooks) EXPECT_EQ(entities.count(hook), 0u) << binary << " holds " << hook;
 }
 
-TEST(Image, HoldsNoNameOfATestingHeader) {
-  expectNoTestingName(KELB_BINUTILS_PREFIX "nm", KELB_BINARY);
-#ifdef KELB_LINUX_BINARY
-  // The Windows build compares kelb.exe with a Linux kelb of the same tree.
-  expectNoTestingName("nm", KELB_LINUX_BINARY);
-#endif
-}
-
-}  // namespace
 }  // namespace kelb::test

@@ -1,0 +1,17 @@
+// The files and report line that kelb.exe's file-failure tests share
+// (file_failures_windows_test.cpp, and under Wine from Linux
+// tests/wine/host/read_only_output_test.cpp), and the address tests
+// (failing_steps.h).
+#pragma once
+
+#include <string>
+
+namespace kelb::test {
+
+// The worked example.
+inline const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
+// What kelb.out holds before a run that must leave it alone.
+inline const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
+inline const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
+
+}  // namespace kelb::test

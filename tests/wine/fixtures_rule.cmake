@@ -1,0 +1,90 @@
+# Every test that starts kelb.exe holds the fixtures of the Wine servers it
+# may run it under, read from ctest's own list of the build's tests
+# (ctest -N --show-only=json-v1): a test that runs a Windows program under
+# WINE needs SERVER_FIXTURE, one of the host program HOST_PROGRAM, which may
+# also run kelb.exe as the unprivileged user, HOST_FIXTURES. Without them
+# ctest may stop a server while the test runs, and Wine ends a program whose
+# server has gone with exit code 0; so a Windows test program also passes
+# only on the pass expression that its own output must match. Fails naming
+# each test that lacks one.
+#
+#   cmake -DCTEST=... -DBUILD_DIR=... -DWINE=... -DHOST_PROGRAM=...
+#         -DSERVER_FIXTURE=... -DHOST_FIXTURES=a,b -P fixtures_rule.cmake
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" HOST_FIXTURES "${HOST_FIXTURES}")
+execute_process(COMMAND ${CTEST} -N --show-only=json-v1 WORKING_DIRECTORY ${BUILD_DIR}
+                OUTPUT_VARIABLE json RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed in ${BUILD_DIR}: ${errors}")
+endif()
+
+# The list of a test's property, empty when it has none.
+function(test_property out test property)
+  set(values "")
+  string(JSON count ERROR_VARIABLE none LENGTH "${test}" properties)
+  if(NOT none AND count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(p RANGE ${last})
+      string(JSON name GET "${test}" properties ${p} name)
+      if(name STREQUAL property)
+        string(JSON value GET "${test}" properties ${p} value)
+        string(JSON length ERROR_VARIABLE scalar LENGTH "${value}")
+        if(scalar)
+          set(values "${value}")
+        else()
+          math(EXPR lastValue "${length} - 1")
+          foreach(v RANGE ${lastValue})
+            string(JSON item GET "${value}" ${v})
+            list(APPEND values "${item}")
+          endforeach()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${values}" PARENT_SCOPE)
+endfunction()
+
+set(lacking "")
+set(under_wine 0)
+set(host 0)
+string(JSON count LENGTH "${json}" tests)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON test GET "${json}" tests ${i})
+  string(JSON name GET "${test}" name)
+  string(JSON program ERROR_VARIABLE no_command GET "${test}" command 0)
+  test_property(setup "${test}" FIXTURES_SETUP)
+  test_property(cleanup "${test}" FIXTURES_CLEANUP)
+  if(no_command OR setup OR cleanup)
+    continue()
+  endif()
+  if(program STREQUAL WINE)
+    set(needed ${SERVER_FIXTURE})
+    math(EXPR under_wine "${under_wine} + 1")
+  elseif(program STREQUAL HOST_PROGRAM)
+    set(needed ${HOST_FIXTURES})
+    math(EXPR host "${host} + 1")
+  else()
+    continue()
+  endif()
+  if(program STREQUAL WINE)
+    test_property(pass "${test}" PASS_REGULAR_EXPRESSION)
+    if(NOT pass)
+      string(APPEND lacking "\n  ${name} passes on its exit code alone")
+    endif()
+  endif()
+  test_property(held "${test}" FIXTURES_REQUIRED)
+  foreach(fixture IN LISTS needed)
+    if(NOT fixture IN_LIST held)
+      string(APPEND lacking "\n  ${name} lacks ${fixture} (it holds: ${held})")
+    endif()
+  endforeach()
+endforeach()
+# A list read wrong would pass whatever the wiring.
+if(under_wine EQUAL 0 OR host EQUAL 0)
+  message(FATAL_ERROR "found ${under_wine} tests under ${WINE} and ${host} of ${HOST_PROGRAM}: expected both")
+endif()
+if(lacking)
+  message(FATAL_ERROR "tests that start kelb.exe without a fixture they need:${lacking}")
+endif()
+message(STATUS "${under_wine} tests under Wine and ${host} host tests hold their fixtures")
