@@ -2,7 +2,7 @@
 # that need it: the manual's address table (doc/render_manual.cmake), the
 # test kit (kit/data) and the tests (tests/support/symbols.h). Included, it
 # defines kelb_describe_image; with -P it writes one description:
-#   cmake -DIMAGE=... -DPROCESSOR=x86_64|i386 -DNAMES=name,name... -DDRIVER=ON|OFF -DOBJDUMP=...
+#   cmake -DIMAGE=... -DPROCESSOR=x86_64|i386|aarch64 -DNAMES=name,name... -DDRIVER=ON|OFF -DOBJDUMP=...
 #         -DNM=... -DADDR2LINE=... -DSYMBOL_PREFIX=_ -DOUT=... -P ImageDescription.cmake
 # Its lines, numbers in hexadecimal:
 #   symbol <name> <start> <size>   each of NAMES (mangled, without the prefix)
@@ -54,7 +54,8 @@ kelb_require_arguments(IMAGE PROCESSOR OBJDUMP NM ADDR2LINE OUT)
 #   processor  call  return  entry's end
 set(processors
   "x86_64 call next ud2"
-  "i386 call next ud2")
+  "i386 call next ud2"
+  "aarch64 bl|blr next udf")
 list(FILTER processors INCLUDE REGEX "^${PROCESSOR} ")
 if(NOT processors)
   message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} has no row for the processor ${PROCESSOR}")

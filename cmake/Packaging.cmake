@@ -22,6 +22,8 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # The processor kelb is built for, which a cross build's dpkg would not name.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELB_DEBIAN_ARCH})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Computed from the binaries; the static kelb needs no shared library.

@@ -1,18 +1,26 @@
 # Writes the manual page of one build from the shared source: the blocks of
-# the other system left out, and the code addresses that line 1 of a report
-# can name filled in from the description of the very binary that the page
-# ships with (cmake/ImageDescription.cmake).
-#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROJECT_VERSION=...
-#         -DDESCRIPTION=kelb.symbols -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
+# the other system and processors left out, and the code addresses that line
+# 1 of a report can name filled in from the description of the very binary
+# that the page ships with (cmake/ImageDescription.cmake).
+#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|i386
+#         -DPROCESSOR_NAME=x86-64|arm64|i386 -DPROJECT_VERSION=... -DDESCRIPTION=kelb.symbols
+#         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
 # The page depends on the source, the binary and where defects go only.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/fill_placeholders.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ScriptArguments.cmake)
-kelb_require_arguments(SOURCE SYSTEM PROJECT_VERSION DESCRIPTION CONTACT_FILE PAGE)
+kelb_require_arguments(SOURCE SYSTEM PROCESSOR PROCESSOR_NAME PROJECT_VERSION DESCRIPTION CONTACT_FILE PAGE)
 
-# --- one system's text ------------------------------------------------------
-# A block runs from a line '.\" {linux}' or '.\" {windows}' to a line
-# '.\" {end}'; the marker lines go in every case.
+# --- one system's and one processor's text -----------------------------------
+# A block runs from a line '.\" {<name>}' to a line '.\" {end}', and is kept
+# when it names the build's system (linux, windows), its processor (x86_64,
+# aarch64, i386) or x86 for either x86 processor; the marker lines go in
+# every case.
+set(block_names linux windows x86 x86_64 i386 aarch64)
+set(kept_blocks ${SYSTEM} ${PROCESSOR})
+if(PROCESSOR MATCHES "^(x86_64|i386)$")
+  list(APPEND kept_blocks x86)
+endif()
 file(READ "${SOURCE}" rest)
 set(marker_start ".\\\" {")
 set(block_end ".\\\" {end}\n")
@@ -26,8 +34,11 @@ while(TRUE)
   string(SUBSTRING "${rest}" 0 ${at} before)
   string(APPEND page "${before}")
   string(SUBSTRING "${rest}" ${at} -1 rest)
-  if(rest MATCHES "^\\.\\\\\" {(linux|windows)}\n")
+  if(rest MATCHES "^\\.\\\\\" {([a-z0-9_]+)}\n" AND NOT CMAKE_MATCH_1 STREQUAL "end")
     set(block_system ${CMAKE_MATCH_1})
+    if(NOT block_system IN_LIST block_names)
+      message(FATAL_ERROR "${SOURCE}: a block for ${block_system}, which is none of ${block_names}")
+    endif()
   else()
     string(SUBSTRING "${rest}" 0 40 context)
     message(FATAL_ERROR "${SOURCE}: a marker that opens no block: ${context}")
@@ -39,7 +50,7 @@ while(TRUE)
     message(FATAL_ERROR "${SOURCE}: the ${block_system} block has no end")
   endif()
   string(SUBSTRING "${rest}" 0 ${end} block)
-  if(block_system STREQUAL SYSTEM)
+  if(block_system IN_LIST kept_blocks)
     string(APPEND page "${block}")
   endif()
   string(LENGTH "${block_end}" end_length)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks over the product code in src/: clang-tidy with the checks of
-# .clang-tidy over both builds (the Windows one needs the tools of
+# .clang-tidy over the builds for Linux x86-64, Linux arm64 (with
+# g++-aarch64-linux-gnu's headers) and Windows (which needs the tools of
 # tools/install-windows-toolchain.sh), then cppcheck's warning, performance
 # and portability checks; then the layout of every C++ source of the tree
 # (.clang-format). Any finding fails the script, and so does a tool that
@@ -12,15 +13,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "static checks: CMAKE_BUILD_PARALLEL_LEVEL is \"$jobs\", not a job count" >&2; exit 1; }
-for tool in clang-tidy cppcheck i686-w64-mingw32-g++; do
+for tool in clang-tidy cppcheck i686-w64-mingw32-g++ aarch64-linux-gnu-g++; do
   command -v "$tool" >/dev/null || { echo "static checks: $tool is needed and not installed" >&2; exit 1; }
 done
 
 # clang-tidy needs the compile commands; configuring alone is enough.
 cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_ASM_COMPILER=clang >/dev/null
-find src -name '*.cpp' -not -path 'src/platform/windows/*' -not -name '*_i386.cpp' -print0 | sort -z |
-  xargs -0 -P "$jobs" -n 1 clang-tidy -p build-static --quiet \
+# The sources a build compiles, from its compile commands.
+buildSources() { grep -o '"file": "[^"]*/src/[^"]*\.cpp"' "$1/compile_commands.json" | cut -d'"' -f4 | sort; }
+buildSources build-static | xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p build-static --quiet \
+  2> >(grep -v "warnings\? generated" >&2)
+# The arm64 files and the shared code as the arm64 build compiles them
+# (configured only, in build-static-aarch64/), for clang's aarch64 target with
+# the cross compiler's headers.
+cmake --no-warn-unused-cli -S . -B build-static-aarch64 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
+      -DKELB_KEEP_COLD_CODE_IN_PLACE=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null
+buildSources build-static-aarch64 |
+  xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p build-static-aarch64 --quiet --extra-arg=--target=aarch64-linux-gnu \
   2> >(grep -v "warnings\? generated" >&2)
 # The Windows backend, the i386 files and the shared code as kelb.exe builds
 # them: every source of the mingw-w64 build's compile commands (configured
@@ -38,7 +48,7 @@ while IFS= read -r directory; do windows_includes+=("--extra-arg=-isystem$direct
   i686-w64-mingw32-g++ -std=c++20 -E -x c++ -v - </dev/null 2>&1 |
     sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p' |
     grep -E 'include/c\+\+|/i686-w64-mingw32/include$')
-grep -o '"file": "[^"]*/src/[^"]*\.cpp"' build-static-windows/compile_commands.json | cut -d'"' -f4 | sort |
+buildSources build-static-windows |
   xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p build-static-windows --quiet --extra-arg=--target=i686-w64-mingw32 \
         --extra-arg=-nostdinc++ "${windows_includes[@]}" \
   2> >(grep -v "warnings\? generated" >&2)

@@ -15,8 +15,9 @@ inline const Frame* faultingFrame(const platform::Context& context) {
   return reinterpret_cast<const Frame*>(context.framePointer);
 }
 
-// Pushes the faulting instruction's address as the return address and points
-// the context at routine. The new stack frame goes below the faulting stack
+// Makes the faulting instruction's address the return address (pushed on x86;
+// on arm64 the backend puts it into the link register) and points the
+// context at routine. The new stack frame goes below the faulting stack
 // pointer, or below stackTop when it is not 0 (a stack of its own, for when
 // the thread's stack is used up). The frame pointer stays the faulting one.
 void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop);

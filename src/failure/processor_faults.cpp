@@ -58,8 +58,16 @@ const FaultRow* findFault(DWORD exceptionCode) {
 }  // namespace
 
 void resetFloatingPoint() {
+#if defined(__aarch64__)
+  // FPCR 0: round to nearest, no trap enabled, no flush to zero; FPSR 0: no
+  // exception flag raised.
+  __asm__ volatile("msr fpcr, xzr\n\tmsr fpsr, xzr");
+#elif defined(__x86_64__) || defined(__i386__)
   const std::uint16_t controlWord = START_FPU_CONTROL_WORD;
   __asm__ volatile("fninit\n\tfldcw %0" : : "m"(controlWord));
+#else
+  static_assert(false, "no floating-point reset for this processor");
+#endif
 }
 
 LONG processFaultFilter(ExceptionPointers* exceptionInfo) {

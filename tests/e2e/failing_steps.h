@@ -160,17 +160,30 @@ struct AddressTests {
   std::set<std::string> runElsewhere = {};
   std::function<void()> everyCheckHasACallOfItsOwn = {};
   std::string shippedManualText = {};
+  // Rows whose step cannot be arranged where the program runs, and why: the
+  // tests that need them check the others and end as not run.
+  std::set<std::string> notArrangedHere = {};
+  std::string whyNotArranged = {};
 };
 
 // Registers the suite ReportAddresses for the program; call it once, at
 // start-up.
 inline bool registerReportAddressTests(const AddressTests& tests) {
   const auto add = [](const char* name, std::function<void()> body) { registerTest("ReportAddresses", name, body); };
-  add("EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun",
-      [tests] { expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(tests.steps); });
+  const auto unlessNotArranged = [tests] {
+    if (!tests.notArrangedHere.empty()) GTEST_SKIP() << tests.whyNotArranged;
+  };
+  add("EachFailingStepHasAnAddressOfItsOwnThatStaysFromRunToRun", [tests, unlessNotArranged] {
+    expectEachStepHasAnAddressOfItsOwnThatStaysFromRunToRun(tests.steps);
+    unlessNotArranged();
+  });
   if (tests.everyCheckHasACallOfItsOwn) add("EveryCheckInTheDriverHasACallOfItsOwn", tests.everyCheckHasACallOfItsOwn);
-  add("TheManualListsEachAsARealRunOfThisBuildReportsIt",
-      [tests] { expectTheManualListsEachAsARealRunReportsIt(tests.steps, tests.runElsewhere); });
+  add("TheManualListsEachAsARealRunOfThisBuildReportsIt", [tests, unlessNotArranged] {
+    std::set<std::string> unchecked = tests.runElsewhere;
+    unchecked.insert(tests.notArrangedHere.begin(), tests.notArrangedHere.end());
+    expectTheManualListsEachAsARealRunReportsIt(tests.steps, unchecked);
+    unlessNotArranged();
+  });
   add("TheManualsExampleReportIsWhatThisBuildWrites", expectTheManualsExampleReportIsWhatThisBuildWrites);
   if (!tests.shippedManualText.empty())
     add("TheShippedManualTextShowsEveryListedAddress",

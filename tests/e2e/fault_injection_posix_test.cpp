@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/emulation.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -150,6 +151,9 @@ TEST_F(FaultInjectionFifo, SlowWriterGivesTheResultOfAFile) {
 // A writer that goes away after any prefix of the input ends the data there,
 // exactly as a file that ends there: same exit code, same report or result.
 TEST_F(FaultInjectionFifo, WriterGoneEarlyEndsTheInputAsAFileEndingThere) {
+  KELB_SKIP_UNDER_QEMU_USER(
+      "now and then the child that qemu forks while the writer thread runs hangs "
+      "in a futex before it can start kelb");
   for (std::size_t length = 0; length <= kWorkedInput.size(); ++length) {
     SCOPED_TRACE("after " + std::to_string(length) + " bytes");
     const std::string prefix = kWorkedInput.substr(0, length);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/emulation.h"
 #include "support/failing_flock.h"
 #include "support/failure_report.h"
 #include "support/process_runner.h"
@@ -252,6 +253,7 @@ TEST(OutputModes, OnlyAFileWithNoWriteBitIsReadOnlyForRoot) {
 // held elsewhere, and any other refusal, fail the open of kelb.in and leave
 // an earlier kelb.out alone.
 TEST(FlockRefused, OnlyAFileSystemWithoutLocksLetsTheRunGoOn) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu gives the program no seccomp filter, which refuses the call here");
   const struct {
     const char* what;
     int error;

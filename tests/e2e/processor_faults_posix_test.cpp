@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/debugger.h"
+#include "support/emulation.h"
 #include "support/failure_report.h"
 #include "support/fault_probe.h"
 #include "support/hidden_proc.h"
@@ -133,11 +134,7 @@ TEST_P(ConvertedFaultTest, EndsWithTheReportAtTheFaultingInstruction) {
   expectConvertedFaultReport(run, fault, at, inProbeFunction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest,
-                         ::testing::ValuesIn(convertedFaults({
-                             // The trap flag must not follow the thread into the report.
-                             {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"},
-                         })),
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertedFaultTest, ::testing::ValuesIn(convertedFaults(LINUX_PROCESSOR_FAULTS)),
                          [](const auto& info) { return modeTestName(info.param.mode); });
 
 // How /proc looks to the probe: as usual, hidden under an empty file system,
@@ -200,8 +197,9 @@ TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset)
   expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),
+INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(LINUX_FLOATING_POINT_CASES),
                          [](const auto& info) { return modeTestName(info.param.mode); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FloatingPointResetTest);  // none on arm64
 
 void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
   EXPECT_FALSE(run.timedOut);
@@ -212,14 +210,28 @@ void expectEndedBySignalWithNothingWritten(const RunResult& run, int signal) {
 }
 
 TEST_F(FaultTest, AFaultOnAnotherThreadIsDeclined) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
   TempDir dir;
   expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {"second-thread"})), SIGSEGV);
 }
+
+class DeclinedFaultTest : public FaultTest, public ::testing::WithParamInterface<DeclinedFault> {};
+
+TEST_P(DeclinedFaultTest, EndsByItsSignalWithNothingWritten) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
+  TempDir dir;
+  expectEndedBySignalWithNothingWritten(runProgram(probeOptions(dir, {GetParam().mode})), GetParam().signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeclinedFaultTest, ::testing::ValuesIn(LINUX_DECLINED_FAULTS),
+                         [](const auto& info) { return modeTestName(info.param.mode); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DeclinedFaultTest);  // none on x86-64
 
 class SignalFromAnotherProcessTest : public FaultTest, public ::testing::WithParamInterface<int> {};
 
 // A fault signal that another process sends is no fault of the program's.
 TEST_P(SignalFromAnotherProcessTest, IsDeclined) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu writes its own line to standard error for a program that a signal ends");
   const int signal = GetParam();
   TempDir dir;
   RunOptions options = probeOptions(dir, {"wait-for-signal"});
@@ -247,6 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, SignalFromAnotherProcessTest,
 // cost tables and lets the access violation that follows reach kelb's own
 // handler. Where the processor faulted is what the debugger saw.
 TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
+  KELB_SKIP_UNDER_QEMU_USER(
+      "the debugger cannot run a program of another processor; "
+      "ProcessorFault.ABadPointerInTheItemPassEndsWithTheAccessViolationReport plants one");
   const auto gdb = findOnPath("gdb");
   if (!gdb) GTEST_SKIP() << "gdb is not installed";
   // Its entry, from the symbol table: a build without full debug
@@ -268,7 +283,7 @@ TEST_F(FaultTest, AFaultInjectedIntoKelbsItemPassEndsWithTheReport) {
                   "-ex", breakpoint.str(),
                   "-ex", "run > kelb.stdout 2> kelb.stderr < /dev/null",
                   "-ex", "delete",
-                  "-ex", "set $rdi = 0",
+                  "-ex", std::string("set ") + FIRST_ARGUMENT_REGISTER + " = 0",
                   "-ex", "continue",
                   "-ex", "printf \"fault-pc=%lx\\n\", $pc",
                   "-ex", "continue",

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/emulation.h"
+
 namespace kelb::test {
 namespace {
 
 TEST_P(UnwritableReport, EndsAtOnceWith217WhenKelbOutCannotBeWritten) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu gives the program no seccomp filter, which refuses the write here");
   TempDir dir;
   expectEndsAtOnceWhenKelbOutCannotBeWritten(dir, options(dir));
 }

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "support/emulation.h"
 #include "support/failure_report.h"
 #include "support/hidden_proc.h"
 #include "support/process_runner.h"
@@ -53,6 +54,7 @@ TEST_P(ScarceStart, ReportsTheFailureWithTheDriversFrameLine) {
   if (!plainBuild) GTEST_SKIP() << "the sanitizer needs /proc and descriptors at start";
   if (scarce.mounts && !canMountOverProc())
     GTEST_SKIP() << "mounting over /proc needs root (allowed to mount), which this is not";
+  if (!scarce.mounts) KELB_SKIP_UNDER_QEMU_USER("qemu itself needs descriptors to start the program");
   TempDir dir;
   if (scarce.input != nullptr) writeFile(dir / "kelb.in", scarce.input);
   RunOptions options;

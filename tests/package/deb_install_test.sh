@@ -7,12 +7,15 @@
 # address at all), and `apt-get purge` takes everything away again.
 # Needs root and lintian. The package is purged on every exit, so a second
 # run starts from the same state (a kelb package installed by other means is
-# purged too).
+# purged too). KELB_RELEASE_BUILD names another release build
+# (build-linux-aarch64-release for kelb_<version>_arm64.deb); a package for
+# another processor than this machine's is checked by lintian alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${KELB_RELEASE_BUILD:-build-release}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb=$(realpath "$build/kelb_${version}_amd64.deb")
+deb=$(realpath "$build/kelb_${version}_"*.deb)
+arch=$(dpkg-deb --field "$deb" Architecture)
 example=$(realpath examples/kelb.in)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -23,6 +26,10 @@ removePackage() {
 }
 
 lintian --fail-on error,warning "$deb"
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  echo "deb install test: $(basename "$deb") is lintian-clean; it installs on an $arch machine only"
+  exit 0
+fi
 
 removePackage
 work=$(mktemp -d)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that a release rebuilds to the same bytes: the tree is cloned into
-# two folders of different depth, and each clone builds the .deb and kelb.exe's
-# zip (`cmake --workflow --preset release`, and the zip as `--preset windows`
+# two folders of different depth, and each clone builds the .deb, the arm64
+# .deb and kelb.exe's zip (`cmake --workflow --preset release` and
+# `--preset linux-aarch64-release`, and the zip as `--preset windows`
 # makes it, without its test kit), the second
 # one later, under umask 077 (every folder it makes is 0700) and another
 # time zone. The packages must be equal byte for byte, first without
@@ -43,7 +44,8 @@ second=$work/second/folder/deeper/kelb-clone
 # which is no release to rebuild byte for byte and would take most of the
 # time here.
 build() { # clone log
-  (cd "$1" && cmake --workflow --preset release && cmake --preset windows-release &&
+  (cd "$1" && cmake --workflow --preset release && cmake --workflow --preset linux-aarch64-release &&
+    cmake --preset windows-release &&
     cmake --build build-windows-release && cpack --preset windows) >"$2" 2>&1 ||
     { tail -n 40 "$2" >&2; stop "the packages of $1 did not build (log above)"; }
 }
@@ -189,6 +191,9 @@ buildOutside() { # clone folder log
   (cmake -S "$1" -B "$2/deb-$(basename "$2")" --preset release &&
     cmake --build "$2/deb-$(basename "$2")" &&
     (cd "$2/deb-$(basename "$2")" && cpack -G DEB) &&
+    cmake -S "$1" -B "$2/arm64-deb-$(basename "$2")" --preset linux-aarch64-release &&
+    cmake --build "$2/arm64-deb-$(basename "$2")" &&
+    (cd "$2/arm64-deb-$(basename "$2")" && cpack -G DEB) &&
     cmake -S "$1" -B "$2/zip-$(basename "$2")" --preset windows-release &&
     cmake --build "$2/zip-$(basename "$2")" &&
     (cd "$2/zip-$(basename "$2")" && cpack -G ZIP)) >"$3" 2>&1 ||
@@ -211,20 +216,21 @@ commitTime=$(git -C "$first" log -1 --format=%ct)
 build "$first" "$work/first-1.log"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build-release/CMakeCache.txt")
 deb=build-release/kelb_${version}_amd64.deb
+armDeb=build-linux-aarch64-release/kelb_${version}_arm64.deb
 zip=build-windows-release/kelb-${version}-win32.zip
 # Later, into a deeper folder, under a umask and a time zone of its own.
 sleep 2
 git clone --quiet "$first" "$second"
 (umask 077 && TZ=JST-9 build "$second" "$work/second-1.log")
-checkRound "without SOURCE_DATE_EPOCH" "$commitTime" "$first" "$second" "$deb" "$deb" "$zip" "$zip"
-hashes "without SOURCE_DATE_EPOCH" "$first" "$deb" "$zip"
+checkRound "without SOURCE_DATE_EPOCH" "$commitTime" "$first" "$second" "$deb" "$deb" "$armDeb" "$armDeb" "$zip" "$zip"
+hashes "without SOURCE_DATE_EPOCH" "$first" "$deb" "$armDeb" "$zip"
 
 fixedTime=1700000001
 export SOURCE_DATE_EPOCH=$fixedTime
 build "$first" "$work/first-2.log"
 (umask 077 && TZ=JST-9 build "$second" "$work/second-2.log")
-checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$second" "$deb" "$deb" "$zip" "$zip"
-hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$zip"
+checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$second" "$deb" "$deb" "$armDeb" "$armDeb" "$zip" "$zip"
+hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$armDeb" "$zip"
 
 # Out of the tree, in build folders of other names and depths.
 outsideFirst=$work/outside/kelb-out
@@ -232,9 +238,12 @@ outsideSecond=$work/elsewhere/deeper/other-build
 buildOutside "$first" "$outsideFirst" "$work/first-outside.log"
 (umask 077 && TZ=JST-9 buildOutside "$second" "$outsideSecond" "$work/second-outside.log")
 debName=$(basename "$deb")
+armDebName=$(basename "$armDeb")
 zipName=$(basename "$zip")
 checkRound "out of the tree, SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$outsideFirst" "$outsideSecond" \
-  "deb-kelb-out/$debName" "deb-other-build/$debName" "zip-kelb-out/$zipName" "zip-other-build/$zipName"
+  "deb-kelb-out/$debName" "deb-other-build/$debName" "arm64-deb-kelb-out/$armDebName" \
+  "arm64-deb-other-build/$armDebName" "zip-kelb-out/$zipName" "zip-other-build/$zipName"
 
 [ "$failures" = 0 ] || stop "$failures failures"
-echo "rebuild test passed: kelb_${version}_amd64.deb and kelb-${version}-win32.zip, byte for byte from two clones, in and out of their trees"
+echo "rebuild test passed: kelb_${version}_amd64.deb, kelb_${version}_arm64.deb and kelb-${version}-win32.zip," \
+  "byte for byte from two clones, in and out of their trees"

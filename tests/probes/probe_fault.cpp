@@ -7,17 +7,18 @@
 // standard descriptors before the process entry, so that /proc cannot be read
 // there.
 //
-// record-fpu writes fpu.txt: the x87 control word the routine was entered
-// with, and the control and status words at the moment the run-time error is
-// raised. Before the fault it loads a control word of its own (rounding
-// toward zero), so that the words at the error show whether the fault path
-// reinitialised the unit.
+// record-fpu writes fpu.txt: the floating-point control word the routine was
+// entered with (x87's; FPCR on arm64), and the control and status words at
+// the moment the run-time error is raised. Before the fault it loads a
+// control word of its own (rounding toward zero), so that the words at the
+// error show whether the fault path reinitialised the unit.
 #include "probes/probe_fault.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "driver/item_pass/item_pass.h"
 #include "driver/process_entry.h"
 #include "failure/failure_testing.h"
 #include "failure/run_error.h"
@@ -30,26 +31,15 @@ int argumentCount = 0;
 char** arguments = nullptr;
 
 volatile int sink = 0;
+kelb::CostTables* volatile probeBadTables = reinterpret_cast<kelb::CostTables*>(16);
 
-constexpr std::uint16_t PROBE_CONTROL_WORD = 0x1F32;
-std::uint16_t entryControlWord = 0;
+std::uint32_t entryControlWord = 0;
 kelb::RunErrorHook convertRunError = nullptr;
-
-std::uint16_t controlWord() {
-  std::uint16_t word;
-  __asm__ volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-
-std::uint16_t statusWord() {
-  std::uint16_t word;
-  __asm__ volatile("fnstsw %0" : "=m"(word));
-  return word;
-}
 
 void recordFpuThenConvert(std::uint16_t code, kelb::CodeAddress address, const kelb::Frame* frame) {
   char text[64];
-  std::snprintf(text, sizeof text, "entry %04X\nerror %04X %04X\n", entryControlWord, controlWord(), statusWord());
+  std::snprintf(text, sizeof text, "entry %04X\nerror %04X %04X\n", entryControlWord, probe::floatingPointControl(),
+                probe::floatingPointStatus());
   probe::writeWholeFile("fpu.txt", text);
   convertRunError(code, address, frame);
 }
@@ -74,30 +64,32 @@ extern "C" {
 
 [[gnu::noinline]] void recurse() { sink = recurseWithoutEnd(0); }
 
+// The item pass given tables where no memory is: it faults in the kernel
+// the processor runs.
+[[gnu::noinline]] void passItemsThroughBadPointer() {
+  static const std::int32_t values[] = {1, 2, 3};
+  kelb::applyItems(*probeBadTables, values, 3);
+}
+
 }  // extern "C"
 
 namespace {
 
 constexpr probe::FaultMode sharedFaults[] = {
-    {"read-bad-pointer", readThroughBadPointer},
-    {"write-bad-pointer", writeThroughBadPointer},
-    {"integer-divide", divideIntegerByZero},
-    {"x87-divide", divideX87ByZero},
-    {"stack-overflow", recurse},
-    {"illegal-instruction", executeIllegalInstruction},
-    {"privileged-instruction", executePrivilegedInstruction},
+    {"read-bad-pointer", readThroughBadPointer},           {"write-bad-pointer", writeThroughBadPointer},
+    {"item-pass-bad-pointer", passItemsThroughBadPointer}, {"stack-overflow", recurse},
+    {"illegal-instruction", executeIllegalInstruction},    {"privileged-instruction", executePrivilegedInstruction},
 };
 
 }  // namespace
 
 extern "C" [[gnu::noinline]] void probeRoutine() {
-  entryControlWord = controlWord();
+  entryControlWord = probe::floatingPointControl();
   kelb::runStartup();
   if (argumentIs(2, "record-fpu")) {
     convertRunError = kelb::runErrorHook();
     kelb::setRunErrorHook(recordFpuThenConvert);
-    const std::uint16_t word = PROBE_CONTROL_WORD;
-    __asm__ volatile("fldcw %0" : : "m"(word));
+    probe::loadProbeFloatingPointControl();
   }
   // A fault between a failing channel operation and its check.
   if (argumentIs(2, "pending-io")) kelb::setIoResult(kelb::run_error::INVALID_INPUT);

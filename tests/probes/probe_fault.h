@@ -1,9 +1,10 @@
 // What each build of the fault probe supplies besides the shared dispatch in
 // probe_fault.cpp: the faulting routines in the processor's own assembly
-// (probe_fault_<cpu>.cpp) and what the operating system does its own way
+// and floating-point words (probe_fault_<cpu>.cpp) and what the operating system does its own way
 // (probe_fault_<system>.cpp).
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 namespace probe {
@@ -17,6 +18,12 @@ struct FaultMode {
 std::span<const FaultMode> cpuFaults();
 // The faults that go through the operating system (a second thread, a signal).
 std::span<const FaultMode> systemFaults();
+
+// The floating-point unit's control and status words, as record-fpu writes
+// them, and the load of the probe's own control word: rounding toward zero.
+std::uint32_t floatingPointControl();
+std::uint32_t floatingPointStatus();
+void loadProbeFloatingPointControl();
 
 // Before the process entry; false ends the probe with 127.
 bool prepareProcess(int argc, char** argv);

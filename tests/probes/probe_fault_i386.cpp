@@ -1,6 +1,7 @@
 // The fault probe's faulting routines for i386 (PE): global labels, with the
 // leading underscore of C names there.
 #include "probes/probe_fault.h"
+#include "probes/probe_x87_words.h"
 
 extern "C" {
 int* volatile probeBadPointer = reinterpret_cast<int*>(16);
@@ -80,7 +81,11 @@ _\name\()_fault:
 namespace probe {
 
 std::span<const FaultMode> cpuFaults() {
-  static constexpr FaultMode faults[] = {{"breakpoint", executeBreakpoint}};
+  static constexpr FaultMode faults[] = {
+      {"integer-divide", divideIntegerByZero},
+      {"x87-divide", divideX87ByZero},
+      {"breakpoint", executeBreakpoint},
+  };
   return faults;
 }
 

@@ -2,8 +2,9 @@
 // folders whose headers its files may include. Every library has all of src/
 // on its include path, so only this test keeps an upward or cross-backend
 // include out. Outside the two backends a file includes no system header but
-// the C++ library's and the compiler's intrinsics and cpuid.h: only the
-// backends speak POSIX or kernel32.
+// the C++ library's, the compiler's intrinsics and cpuid.h, and what arm64
+// has in cpuid.h's place, Linux's report of the processor's features
+// (sys/auxv.h, asm/hwcap.h): only the backends speak POSIX or kernel32.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,6 +29,10 @@ const std::map<std::string, std::set<std::string>> LAYERS = {
 
 // "file:line: include  (why)" for every include under root/src that the map
 // forbids, and for every file in a folder that the map does not name.
+// The system headers that tell or drive the processor, which any layer may
+// include (besides the compiler's *intrin.h).
+const std::set<std::string> PROCESSOR_HEADERS = {"cpuid.h", "arm_neon.h", "sys/auxv.h", "asm/hwcap.h"};
+
 std::vector<std::string> layerViolations(const std::filesystem::path& root) {
   std::vector<std::string> violations;
   for (const std::string& file : treeFiles(root, "src", {".cpp", ".h", ".S"})) {
@@ -46,7 +51,8 @@ std::vector<std::string> layerViolations(const std::filesystem::path& root) {
         const std::string from = header.substr(0, header.rfind('/'));
         if (!layer->second.contains(from))
           violations.push_back(where + "  (" + folder + " may not include " + from + ")");
-      } else if (!backend && header.ends_with(".h") && !header.ends_with("intrin.h") && header != "cpuid.h") {
+      } else if (!backend && header.ends_with(".h") && !PROCESSOR_HEADERS.contains(header) &&
+                 !header.ends_with("intrin.h")) {
         violations.push_back(where + "  (only platform/posix and platform/windows include system headers)");
       }
     }

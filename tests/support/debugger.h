@@ -28,6 +28,13 @@ inline std::optional<std::string> valueAfter(const std::string& text, const std:
   return text.substr(start, text.find('\n', start) - start);
 }
 
+// gdb's name for the register that holds a call's first argument.
+#if defined(__aarch64__)
+inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$x0";
+#else
+inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$rdi";
+#endif
+
 // Whether the debugger said that it may not trace here.
 inline bool tracingRefused(const std::string& said) {
   return said.find("ptrace") != std::string::npos || said.find("Operation not permitted") != std::string::npos;

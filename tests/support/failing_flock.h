@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <linux/audit.h>
@@ -15,10 +16,18 @@
 
 namespace kelb::test {
 
+// The filter answers the calls of this build's own processor (SYS_flock is
+// its number there).
+#if defined(__aarch64__)
+inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_AARCH64;
+#elif defined(__x86_64__)
+inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_X86_64;
+#endif
+
 inline void failFlockWith(int error) {
   sock_filter program[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 3),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, FLOCK_FILTER_ARCH, 0, 3),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),

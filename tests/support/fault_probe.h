@@ -3,6 +3,8 @@
 // checks of the reports that both builds write alike.
 #pragma once
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,17 +28,20 @@ struct ConvertedFault {
 
 inline void PrintTo(const ConvertedFault& fault, std::ostream* out) { *out << fault.mode; }
 
-// The faults both builds convert, each with the kind line its report gives,
+// The faults every build converts, each with the kind line its report gives,
 // followed by the given ones of one build.
 inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> onlyHere = {}) {
   std::vector<ConvertedFault> faults{
       {"read-bad-pointer", "EACCESSVIOLATION : Access violation", "readThroughBadPointer"},
       {"write-bad-pointer", "EACCESSVIOLATION : Access violation", "writeThroughBadPointer"},
-      {"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"},
-      {"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"},
       {"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
       {"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executePrivilegedInstruction"},
   };
+#if defined(__x86_64__) || defined(__i386__)
+  // arm64 has no x87 unit, and its integer division by zero gives 0.
+  faults.push_back({"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"});
+  faults.push_back({"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"});
+#endif
   faults.insert(faults.end(), onlyHere.begin(), onlyHere.end());
   return faults;
 }
@@ -121,6 +126,30 @@ inline void PrintTo(const FloatingPointCase& floatingPoint, std::ostream* out) {
 // A floating point fault reinitialises the x87 unit before the error is
 // raised, an integer one leaves it alone.
 inline const FloatingPointCase FLOATING_POINT_CASES[] = {{"x87-divide", 0x1332}, {"integer-divide", 0x1F32}};
+
+// What only the Linux probe's processor does. On x86-64 a trap flag, which
+// must not follow the thread into the report, and the x87 cases above; a
+// program cannot step itself on arm64, which raises no floating-point fault
+// (its traps stay off) and whose trap, a breakpoint (BRK), has no row in the
+// filter's table, as x86's int3 has none.
+struct DeclinedFault {
+  const char* mode;
+  int signal;
+};
+
+inline void PrintTo(const DeclinedFault& fault, std::ostream* out) { *out << fault.mode; }
+
+#if defined(__x86_64__)
+inline const std::vector<ConvertedFault> LINUX_PROCESSOR_FAULTS = {
+    {"single-step", "EXCEPTION : Unknown Run-Time error : 217", "stepWithTrapFlag"}};
+inline const std::vector<FloatingPointCase> LINUX_FLOATING_POINT_CASES(std::begin(FLOATING_POINT_CASES),
+                                                                       std::end(FLOATING_POINT_CASES));
+inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {};
+#elif defined(__aarch64__)
+inline const std::vector<ConvertedFault> LINUX_PROCESSOR_FAULTS = {};
+inline const std::vector<FloatingPointCase> LINUX_FLOATING_POINT_CASES = {};
+inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {{"breakpoint", SIGTRAP}};
+#endif
 
 // The run of the probe with record-fpu, and what it recorded in fpu.txt: the
 // words it was entered with and those at the error. Bit 6 of the control word

@@ -2,6 +2,8 @@
 // without /proc, held against what the C library and /proc show of it.
 #include <gtest/gtest.h>
 
+#include "support/emulation.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
@@ -63,6 +65,7 @@ class StackLimit {
 
 // gtest runs the tests on the main thread.
 TEST(MainStackFromArgumentBlock, IsTheStackMappingDownToTheStackLimit) {
+  KELB_SKIP_UNDER_QEMU_USER("qemu maps the program a stack of its own size, whatever the stack limit says");
   const StackLimit limit(TEST_STACK_LIMIT);
   if (!limit.set()) GTEST_SKIP() << "the hard stack limit is below " << TEST_STACK_LIMIT;
   const StackBounds bounds = mainStackFromArgumentBlock();

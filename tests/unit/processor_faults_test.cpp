@@ -75,6 +75,7 @@ TEST_P(FaultFilterEntry, ResumesAsACallFromTheFaultingInstruction) {
   EXPECT_EQ(context.stackPointer, ((faultingSp - redZone) & ~std::uintptr_t{15}) - entryOffset);
   EXPECT_EQ((context.stackPointer + entryOffset) % 16, 0u);
   EXPECT_EQ(context.framePointer, top - 256);
+  if (entryOffset == 0) return;  // the return address is in the link register, no stack slot
   std::uintptr_t returnAddress;
   std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));
@@ -85,7 +86,8 @@ TEST_P(FaultFilterEntry, ResumesAStackOverflowOnTheEmergencyStack) {
   ASSERT_EQ(filter(windows_exception::STACK_OVERFLOW), filter_result::CONTINUE_EXECUTION);
   const auto low = reinterpret_cast<std::uintptr_t>(emergencyStack().data());
   EXPECT_GT(context.stackPointer, low + EMERGENCY_STACK_SIZE / 2);
-  EXPECT_LT(context.stackPointer, low + EMERGENCY_STACK_SIZE);
+  // Room for the return address below the top, where a call pushes one.
+  EXPECT_LE(context.stackPointer, low + EMERGENCY_STACK_SIZE - entryOffset);
   EXPECT_EQ((context.stackPointer + entryOffset) % 16, 0u);
   EXPECT_EQ(context.instructionPointer, reinterpret_cast<std::uintptr_t>(&resumeAfterFault));
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);

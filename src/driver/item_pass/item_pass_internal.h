@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "driver/item_pass/item_pass_targets.h"
+#if defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
+#endif
 
 namespace kelb {
 
@@ -23,9 +25,11 @@ extern const std::span<const std::string_view> builtInTargetNames;
 
 }  // namespace item_pass_targets_state
 
-// processor_features.cpp: the instructions readProcessorReport executes.
+#if defined(__x86_64__) || defined(__i386__)
+// processor_features.cpp (x86): the instructions readProcessorReport executes.
 namespace processor_features_state {
 extern ProcessorInstructions instructions;
 }
+#endif
 
 }  // namespace kelb

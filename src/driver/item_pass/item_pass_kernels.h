@@ -28,6 +28,8 @@
 // the first item's entries of the block below before it stores and hands them
 // on.
 //
+// The NEON kernels (arm64) walk as the SSE2 ones do.
+//
 // The AVX-512 kernels walk as the AVX2 ones do, 16 entries of 32 bits or 32
 // of 16 bits a block, every narrow block on its own 64-byte boundary (one
 // cache line). They read each block of costTable once, with aligned loads,
@@ -71,6 +73,13 @@ void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable,
 void applyItemNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
 void applyItemPairNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                                std::uint16_t firstValue, std::uint16_t secondValue);
+
+void applyItemNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+void applyItemPairNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                       std::int32_t secondValue);
+void applyItemNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
+void applyItemPairNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                             std::uint16_t firstValue, std::uint16_t secondValue);
 
 // The plain downward pass, one entry at a time, kept scalar: what the kernels
 // are checked and measured against, and what they leave the entries below

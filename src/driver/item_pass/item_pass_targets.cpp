@@ -5,7 +5,11 @@
 
 #include "driver/item_pass/item_pass_internal.h"
 #include "driver/item_pass/item_pass_kernels.h"
+#if defined(__aarch64__)
+#include "driver/item_pass/processor_features_aarch64.h"
+#elif defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
+#endif
 
 namespace kelb {
 namespace {
@@ -15,6 +19,15 @@ struct BuiltInTarget {
   bool (*supported)();
 };
 
+// Every target built in for this processor, best first, each with the
+// check that the processor and the operating system support it.
+#if defined(__aarch64__)
+bool hasNeon() { return asimdUsable(readHardwareCapabilities()); }
+
+constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
+    {{"neon", applyItemNeon, applyItemPairNeon, applyItemNarrowNeon, applyItemPairNarrowNeon}, hasNeon},
+};
+#elif defined(__x86_64__) || defined(__i386__)
 bool hasAvx2() {
   __builtin_cpu_init();
   // Also false when the operating system does not save the AVX registers.
@@ -31,6 +44,9 @@ constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
+#else
+static_assert(false, "no item-pass targets for this processor");
+#endif
 
 // Their names, for the tests that run every target built in.
 constexpr auto BUILT_IN_TARGET_NAMES = [] {

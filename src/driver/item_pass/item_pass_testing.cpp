@@ -15,10 +15,12 @@ bool forceItemPassTarget(std::string_view name) {
   return false;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement) {
   const ProcessorInstructions previous = processor_features_state::instructions;
   processor_features_state::instructions = replacement;
   return previous;
 }
+#endif
 
 }  // namespace kelb

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "driver/item_pass/item_pass_targets.h"
+#if defined(__x86_64__) || defined(__i386__)
 #include "driver/item_pass/processor_features.h"
+#endif
 
 namespace kelb {
 
@@ -19,10 +21,12 @@ std::span<const std::string_view> itemPassTargetNames();
 // there is none so named.
 bool forceItemPassTarget(std::string_view name);
 
+#if defined(__x86_64__) || defined(__i386__)
 // Makes readProcessorReport execute these in place of CPUID and XGETBV from
 // now on, for tests that give answers of their own; returns the ones it
-// executed before, to be put back.
+// executed before, to be put back (x86).
 ProcessorInstructions replaceProcessorInstructions(const ProcessorInstructions& replacement);
+#endif
 
 // The active target's kernels (see item_pass_targets.h for what each does).
 inline void applyItem(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
