@@ -2,7 +2,7 @@
 # that need it: the manual's address table (doc/render_manual.cmake), the
 # test kit (kit/data) and the tests (tests/support/symbols.h). Included, it
 # defines kelb_describe_image; with -P it writes one description:
-#   cmake -DIMAGE=... -DPROCESSOR=x86_64|i386|aarch64 -DNAMES=name,name... -DDRIVER=ON|OFF -DOBJDUMP=...
+#   cmake -DIMAGE=... -DPROCESSOR=<a row below> -DNAMES=name,name... -DDRIVER=ON|OFF -DOBJDUMP=...
 #         -DNM=... -DADDR2LINE=... -DSYMBOL_PREFIX=_ -DOUT=... -P ImageDescription.cmake
 # Its lines, numbers in hexadecimal:
 #   symbol <name> <start> <size>   each of NAMES (mangled, without the prefix)
@@ -55,7 +55,10 @@ kelb_require_arguments(IMAGE PROCESSOR OBJDUMP NM ADDR2LINE OUT)
 set(processors
   "x86_64 call next ud2"
   "i386 call next ud2"
-  "aarch64 bl|blr next udf")
+  "aarch64 bl|blr next udf"
+  "ppc64le bl|bctrl next trap"
+  "s390x brasl|basr next lpswe"
+  "riscv64 jal|jalr next ebreak")
 list(FILTER processors INCLUDE REGEX "^${PROCESSOR} ")
 if(NOT processors)
   message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} has no row for the processor ${PROCESSOR}")

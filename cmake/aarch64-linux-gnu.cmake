@@ -1,24 +1,5 @@
 # Cross build of kelb for Linux on arm64 with Debian's cross compiler
-# (g++-aarch64-linux-gnu); its tests run under qemu-user (qemu-user-static).
-# The toolchain files of the other Linux processors have this form:
-# cmake/<gnu-triple>.cmake.
-set(CMAKE_SYSTEM_NAME Linux)
+# (g++-aarch64-linux-gnu); its tests run under qemu-user (cmake/LinuxCrossToolchain.cmake).
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
 set(KELB_CROSS_TRIPLE aarch64-linux-gnu)
-set(CMAKE_C_COMPILER ${KELB_CROSS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${KELB_CROSS_TRIPLE}-g++)
-set(CMAKE_ASM_COMPILER ${KELB_CROSS_TRIPLE}-gcc)
-
-# The target's libraries, for the linker and for qemu's dynamic loader.
-set(KELB_CROSS_SYSROOT /usr/${KELB_CROSS_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH ${KELB_CROSS_SYSROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# ctest and GoogleTest's test discovery start the test programs through
-# qemu; what they start in turn (kelb, the probes) reaches qemu through
-# binfmt_misc, with QEMU_LD_PREFIX from the test preset.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L ${KELB_CROSS_SYSROOT})
+include(${CMAKE_CURRENT_LIST_DIR}/LinuxCrossToolchain.cmake)

@@ -2,8 +2,9 @@
 # the other system and processors left out, and the code addresses that line
 # 1 of a report can name filled in from the description of the very binary
 # that the page ships with (cmake/ImageDescription.cmake).
-#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|i386
-#         -DPROCESSOR_NAME=x86-64|arm64|i386 -DPROJECT_VERSION=... -DDESCRIPTION=kelb.symbols
+#   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|ppc64le|s390x|riscv64|i386
+#         -DPROCESSOR_NAME=x86-64|arm64|ppc64el|s390x|riscv64|i386 -DPROJECT_VERSION=...
+#         -DDESCRIPTION=kelb.symbols
 #         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
 # The page depends on the source, the binary and where defects go only.
 cmake_policy(VERSION 3.25)
@@ -14,9 +15,9 @@ kelb_require_arguments(SOURCE SYSTEM PROCESSOR PROCESSOR_NAME PROJECT_VERSION DE
 # --- one system's and one processor's text -----------------------------------
 # A block runs from a line '.\" {<name>}' to a line '.\" {end}', and is kept
 # when it names the build's system (linux, windows), its processor (x86_64,
-# aarch64, i386) or x86 for either x86 processor; the marker lines go in
-# every case.
-set(block_names linux windows x86 x86_64 i386 aarch64)
+# aarch64, ppc64le, s390x, riscv64, i386) or x86 for either x86 processor;
+# the marker lines go in every case.
+set(block_names linux windows x86 x86_64 i386 aarch64 ppc64le s390x riscv64)
 set(kept_blocks ${SYSTEM} ${PROCESSOR})
 if(PROCESSOR MATCHES "^(x86_64|i386)$")
   list(APPEND kept_blocks x86)

@@ -6,19 +6,20 @@
 #   name_x86_64_test.cpp   x86-64 builds only
 #   name_i386_test.cpp     i386 builds only
 #   name_aarch64_test.cpp  arm64 builds only
+#   name_s390x_test.cpp    s390x builds only (likewise ppc64le, riscv64)
 #   name_x86_test.cpp      x86-64 and i386 builds (both x86 processors)
 #   name_windows_i386_test.cpp, ...  both: the backend on that processor
 #
 # Probes follow it without the _test: name.cpp, name_posix.cpp, ... together
 # make the probe "name". Included by tests/CMakeLists.txt and by the host
 # project of tests/wine/host, which set KELB_TEST_BACKEND (posix or
-# windows) and KELB_TEST_CPU (x86_64, aarch64 or i386) to the build under test.
+# windows) and KELB_TEST_CPU (x86_64, aarch64, ppc64le, s390x, riscv64 or i386) to the build under test.
 
-set(KELB_TEST_TAGS posix windows x86_64 aarch64 i386 x86)
+set(KELB_TEST_TAGS posix windows x86_64 aarch64 ppc64le s390x riscv64 i386 x86)
 list(JOIN KELB_TEST_TAGS ", " kelb_test_tag_names)
 # Spellings that look like a tag but are none: without this check such a file
 # would count as shared and run where it was never meant to.
-set(KELB_TEST_NEAR_TAGS linux unix win win32 win64 mingw wine x64 amd64 i686 ia32 arm arm64 aarch neon)
+set(KELB_TEST_NEAR_TAGS linux unix win win32 win64 mingw wine x64 amd64 i686 ia32 arm arm64 aarch neon ppc64el ppc64 s390 riscv)
 
 # Whether a file stem (its name without _test.cpp or .cpp) is for the build
 # under test: each tag it ends with (name_windows_i386 has two) must be the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Static checks over the product code in src/: clang-tidy with the checks of
-# .clang-tidy over the builds for Linux x86-64, Linux arm64 (with
-# g++-aarch64-linux-gnu's headers) and Windows (which needs the tools of
+# .clang-tidy over the builds for Linux x86-64, for the other Linux
+# processors (arm64, ppc64le, s390x, riscv64, with their cross compilers'
+# headers) and Windows (which needs the tools of
 # tools/install-windows-toolchain.sh), then cppcheck's warning, performance
 # and portability checks; then the layout of every C++ source of the tree
 # (.clang-format). Any finding fails the script, and so does a tool that
@@ -13,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "static checks: CMAKE_BUILD_PARALLEL_LEVEL is \"$jobs\", not a job count" >&2; exit 1; }
-for tool in clang-tidy cppcheck i686-w64-mingw32-g++ aarch64-linux-gnu-g++; do
+for tool in clang-tidy cppcheck i686-w64-mingw32-g++ aarch64-linux-gnu-g++ powerpc64le-linux-gnu-g++ \
+  s390x-linux-gnu-g++ riscv64-linux-gnu-g++; do
   command -v "$tool" >/dev/null || { echo "static checks: $tool is needed and not installed" >&2; exit 1; }
 done
 
@@ -24,14 +26,17 @@ cmake -S . -B build-static -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OF
 buildSources() { grep -o '"file": "[^"]*/src/[^"]*\.cpp"' "$1/compile_commands.json" | cut -d'"' -f4 | sort; }
 buildSources build-static | xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p build-static --quiet \
   2> >(grep -v "warnings\? generated" >&2)
-# The arm64 files and the shared code as the arm64 build compiles them
-# (configured only, in build-static-aarch64/), for clang's aarch64 target with
-# the cross compiler's headers.
-cmake --no-warn-unused-cli -S . -B build-static-aarch64 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
-      -DKELB_KEEP_COLD_CODE_IN_PLACE=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null
-buildSources build-static-aarch64 |
-  xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p build-static-aarch64 --quiet --extra-arg=--target=aarch64-linux-gnu \
-  2> >(grep -v "warnings\? generated" >&2)
+# Each other Linux processor's files and the shared code as its build
+# compiles them (configured only, in build-static-<processor>/), for clang's
+# target of that processor with the cross compiler's headers.
+for entry in aarch64:aarch64-linux-gnu ppc64le:powerpc64le-linux-gnu s390x:s390x-linux-gnu riscv64:riscv64-linux-gnu; do
+  processor=${entry%%:*} triple=${entry#*:}
+  cmake --no-warn-unused-cli -S . -B "build-static-$processor" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+        -DBUILD_TESTING=OFF -DKELB_KEEP_COLD_CODE_IN_PLACE=OFF -DCMAKE_TOOLCHAIN_FILE="cmake/$triple.cmake" >/dev/null
+  buildSources "build-static-$processor" |
+    xargs -d "\n" -P "$jobs" -n 1 clang-tidy -p "build-static-$processor" --quiet --extra-arg=--target="$triple" \
+    2> >(grep -v "warnings\? generated" >&2)
+done
 # The Windows backend, the i386 files and the shared code as kelb.exe builds
 # them: every source of the mingw-w64 build's compile commands (configured
 # only, in build-static-windows/), for clang's i686-w64-mingw32 target, with

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # One entry a processor: its name as CMake and qemu know it, and its GNU triple.
-processors=(aarch64:aarch64-linux-gnu)
+processors=(aarch64:aarch64-linux-gnu ppc64le:powerpc64le-linux-gnu s390x:s390x-linux-gnu riscv64:riscv64-linux-gnu)
 
 selected=()
 for entry in "${processors[@]}"; do

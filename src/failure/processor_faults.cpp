@@ -62,6 +62,18 @@ void resetFloatingPoint() {
   // FPCR 0: round to nearest, no trap enabled, no flush to zero; FPSR 0: no
   // exception flag raised.
   __asm__ volatile("msr fpcr, xzr\n\tmsr fpsr, xzr");
+#elif defined(__powerpc64__)
+  // FPSCR all clear: rounding to nearest, every exception's enable bit off
+  // (and so no trap), no sticky exception bits.
+  __asm__ volatile("mtfsf 0xff, %0" : : "d"(0.0));
+#elif defined(__s390x__)
+  // The floating-point control register all clear: rounding to nearest, every
+  // exception's mask off (and so no trap), no flags.
+  __asm__ volatile("sfpc %0" : : "d"(0));
+#elif defined(__riscv)
+  // fcsr all clear: rounding to nearest, no accrued exception flags. The
+  // processor has no floating-point traps to turn off.
+  __asm__ volatile("fscsr zero");
 #elif defined(__x86_64__) || defined(__i386__)
   const std::uint16_t controlWord = START_FPU_CONTROL_WORD;
   __asm__ volatile("fninit\n\tfldcw %0" : : "m"(controlWord));

@@ -18,9 +18,9 @@ namespace kelb {
 inline constexpr std::uint16_t START_FPU_CONTROL_WORD = 0x1332;
 
 // Reinitialises the x87 unit, dropping any pending exception, and loads
-// START_FPU_CONTROL_WORD. On arm64, which has no x87 unit, sets the
-// floating-point control register to rounding to nearest with every trap
-// off, and clears the status register's flags.
+// START_FPU_CONTROL_WORD. Elsewhere, where no x87 unit is, it sets the
+// processor's floating-point control register to what that word means there:
+// rounding to nearest, every trap off, and no exception flag left.
 void resetFloatingPoint();
 
 // The process's unhandled-exception filter. Takes the faults of its table

@@ -52,8 +52,8 @@ void dumpFrames(TextChannel& channel, const Frame* frame) {
       writeText(channel, formatTraceLine(frame->returnAddress).view(), 0);
       writeLineEnd(channel);
     }
-    if (!isHigher(frame->callerFrame, frame)) break;
-    frame = frame->callerFrame;
+    if (!isHigher(callerOf(frame), frame)) break;
+    frame = callerOf(frame);
   }
 }
 

@@ -26,9 +26,7 @@ const Frame* errorFrame = nullptr;
 
 // Frame pointers are kept everywhere, so the caller's frame is the link saved
 // in this function's own frame.
-[[gnu::always_inline]] inline const Frame* callerFrameOf(const void* ownFrame) {
-  return static_cast<const Frame*>(ownFrame)->callerFrame;
-}
+[[gnu::always_inline]] inline const Frame* callerFrameOf(const void* ownFrame) { return callerOf(frameAt(ownFrame)); }
 
 void writePlainErrorReport() {
   TextChannel& out = reportOutput();

@@ -13,7 +13,9 @@ struct ExceptionRecord {
   const void* exceptionAddress;  // the faulting instruction
 };
 
-// The registers by the role each plays. The backend copies them from the
+// The registers by the role each plays; the frame pointer is the address of
+// the faulting function's Frame (failure/code_location.h), which on x86 is
+// the frame pointer register itself. The backend copies them from the
 // processor's own registers and, when the filter continues execution, back
 // into them.
 struct Context {

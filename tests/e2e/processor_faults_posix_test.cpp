@@ -47,7 +47,7 @@ class SymbolTable {
   };
 
   explicit SymbolTable(const std::string& program) {
-    const std::string command = "nm -C -S --defined-only '" + program + "' 2>/dev/null";
+    const std::string command = KELB_BINUTILS_PREFIX "nm -C -S --defined-only '" + program + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return;
     char line[4096];
@@ -194,7 +194,7 @@ class FloatingPointResetTest : public FaultTest, public ::testing::WithParamInte
 TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset) {
   TempDir dir;
   const RunResult run = runProgram(probeOptions(dir, {GetParam().mode, "record-fpu"}));
-  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
+  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FloatingPointResetTest, ::testing::ValuesIn(LINUX_FLOATING_POINT_CASES),

@@ -87,7 +87,7 @@ class FloatingPointResetTest : public ::testing::TestWithParam<FloatingPointCase
 TEST_P(FloatingPointResetTest, ControlWordAtTheErrorShowsWhetherTheUnitWasReset) {
   TempDir dir;
   const RunResult run = runProbe(dir, {GetParam().mode, "record-fpu"});
-  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam().controlWordAtError);
+  expectFpuRecord(run, readFile(dir / "fpu.txt"), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsExceptions, FloatingPointResetTest, ::testing::ValuesIn(FLOATING_POINT_CASES),

@@ -8,10 +8,11 @@
 // there.
 //
 // record-fpu writes fpu.txt: the floating-point control word the routine was
-// entered with (x87's; FPCR on arm64), and the control and status words at
-// the moment the run-time error is raised. Before the fault it loads a
-// control word of its own (rounding toward zero), so that the words at the
-// error show whether the fault path reinitialised the unit.
+// entered with (x87's, FPCR on arm64, each processor's own control register
+// elsewhere), and the control and status words at the moment the run-time
+// error is raised. Before the fault it loads a control word of its own
+// (rounding toward zero), so that the words at the error show whether the
+// fault path reset the unit.
 #include "probes/probe_fault.h"
 
 #include <cstdint>

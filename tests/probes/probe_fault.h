@@ -19,8 +19,9 @@ std::span<const FaultMode> cpuFaults();
 // The faults that go through the operating system (a second thread, a signal).
 std::span<const FaultMode> systemFaults();
 
-// The floating-point unit's control and status words, as record-fpu writes
-// them, and the load of the probe's own control word: rounding toward zero.
+// The processor's floating-point control and status words, as record-fpu
+// writes them, and the load of the probe's own control word: rounding toward
+// zero, else as at the process entry.
 std::uint32_t floatingPointControl();
 std::uint32_t floatingPointStatus();
 void loadProbeFloatingPointControl();

@@ -1,5 +1,6 @@
-// What the tests that run kelb under gdb share: finding the debugger, and
-// reading the values its printf commands wrote as "key=value" lines.
+// What the tests that run kelb under gdb share: finding the debugger, the
+// processor's argument register, and reading the values its printf commands
+// wrote as "key=value" lines.
 #pragma once
 
 #include <cstdlib>
@@ -31,6 +32,12 @@ inline std::optional<std::string> valueAfter(const std::string& text, const std:
 // gdb's name for the register that holds a call's first argument.
 #if defined(__aarch64__)
 inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$x0";
+#elif defined(__powerpc64__)
+inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$r3";
+#elif defined(__s390x__)
+inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$r2";
+#elif defined(__riscv)
+inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$a0";
 #else
 inline constexpr const char* FIRST_ARGUMENT_REGISTER = "$rdi";
 #endif

@@ -20,6 +20,12 @@ namespace kelb::test {
 // its number there).
 #if defined(__aarch64__)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_AARCH64;
+#elif defined(__powerpc64__)
+inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_PPC64LE;
+#elif defined(__s390x__)
+inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_S390X;
+#elif defined(__riscv)
+inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_RISCV64;
 #elif defined(__x86_64__)
 inline constexpr std::uint32_t FLOCK_FILTER_ARCH = AUDIT_ARCH_X86_64;
 #endif

@@ -37,9 +37,13 @@ inline std::vector<ConvertedFault> convertedFaults(std::vector<ConvertedFault> o
       {"illegal-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executeIllegalInstruction"},
       {"privileged-instruction", "EXCEPTION : Unknown Run-Time error : 217", "executePrivilegedInstruction"},
   };
-#if defined(__x86_64__) || defined(__i386__)
-  // arm64 has no x87 unit, and its integer division by zero gives 0.
+  // Only x86 and s390x trap on an integer division by zero, and only the x87
+  // unit traps on a floating-point one: the others' units are reset to no
+  // traps.
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
   faults.push_back({"integer-divide", "EDIVBYZERO : Division by zero", "divideIntegerByZero"});
+#endif
+#if defined(__x86_64__) || defined(__i386__)
   faults.push_back({"x87-divide", "EDIVBYZERO : Division by zero", "divideX87ByZero"});
 #endif
   faults.insert(faults.end(), onlyHere.begin(), onlyHere.end());
@@ -118,20 +122,39 @@ inline void expectStackOverflowReport(const RunResult& run, std::size_t frameLin
 
 struct FloatingPointCase {
   const char* mode;
-  std::uint16_t controlWordAtError;
+  std::uint32_t controlWordAtError;
+  const char* kindAndMessage;
 };
 
 inline void PrintTo(const FloatingPointCase& floatingPoint, std::ostream* out) { *out << floatingPoint.mode; }
 
 // A floating point fault reinitialises the x87 unit before the error is
-// raised, an integer one leaves it alone.
-inline const FloatingPointCase FLOATING_POINT_CASES[] = {{"x87-divide", 0x1332}, {"integer-divide", 0x1F32}};
+// raised, an integer one leaves it alone. Elsewhere no floating-point fault
+// can happen, and another fault leaves the probe's rounding mode in place.
+#if defined(__x86_64__) || defined(__i386__)
+inline constexpr std::uint32_t START_CONTROL_WORD = 0x1332;
+inline constexpr std::uint32_t RESERVED_CONTROL_BITS = 0x40;  // may read back as 1
+inline constexpr std::uint32_t STATUS_FLAGS = 0xBF;
+inline const FloatingPointCase FLOATING_POINT_CASES[] = {{"x87-divide", 0x1332, "EDIVBYZERO : Division by zero"},
+                                                         {"integer-divide", 0x1F32, "EDIVBYZERO : Division by zero"}};
+#else
+inline constexpr std::uint32_t START_CONTROL_WORD = 0;
+inline constexpr std::uint32_t RESERVED_CONTROL_BITS = 0;
+inline constexpr std::uint32_t STATUS_FLAGS = ~std::uint32_t{0};
+#if defined(__riscv)
+inline constexpr std::uint32_t PROBE_CONTROL_WORD = 0x20;
+#else
+inline constexpr std::uint32_t PROBE_CONTROL_WORD = 1;
+#endif
+inline const FloatingPointCase FLOATING_POINT_CASES[] = {
+    {"illegal-instruction", PROBE_CONTROL_WORD, "EXCEPTION : Unknown Run-Time error : 217"}};
+#endif
 
 // What only the Linux probe's processor does. On x86-64 a trap flag, which
 // must not follow the thread into the report, and the x87 cases above; a
-// program cannot step itself on arm64, which raises no floating-point fault
-// (its traps stay off) and whose trap, a breakpoint (BRK), has no row in the
-// filter's table, as x86's int3 has none.
+// program cannot step itself on arm64, ppc64le, s390x or riscv64, which
+// raise no floating-point fault (their traps stay off); arm64's trap, a
+// breakpoint (BRK), has no row in the filter's table, as x86's int3 has none.
 struct DeclinedFault {
   const char* mode;
   int signal;
@@ -149,26 +172,33 @@ inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {};
 inline const std::vector<ConvertedFault> LINUX_PROCESSOR_FAULTS = {};
 inline const std::vector<FloatingPointCase> LINUX_FLOATING_POINT_CASES = {};
 inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {{"breakpoint", SIGTRAP}};
+#else
+// ppc64le, s390x and riscv64: no single-step trap and no floating-point
+// fault, and a fault that is none leaves the probe's rounding mode as it was.
+inline const std::vector<ConvertedFault> LINUX_PROCESSOR_FAULTS = {};
+inline const std::vector<FloatingPointCase> LINUX_FLOATING_POINT_CASES(std::begin(FLOATING_POINT_CASES),
+                                                                       std::end(FLOATING_POINT_CASES));
+inline const std::vector<DeclinedFault> LINUX_DECLINED_FAULTS = {};
 #endif
 
 // The run of the probe with record-fpu, and what it recorded in fpu.txt: the
 // words it was entered with and those at the error. Bit 6 of the control word
 // is reserved and may read back as 1.
 inline void expectFpuRecord(const RunResult& run, const std::optional<std::string>& recorded,
-                            std::uint16_t controlWordAtError) {
+                            const FloatingPointCase& floatingPoint) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\r\nEDIVBYZERO : Division by zero\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\r\n" + std::string(floatingPoint.kindAndMessage) + "\r\n"), std::string::npos) << run.out;
 
   ASSERT_TRUE(recorded) << "the error never reached the hook";
   unsigned entryWord = 0, controlWord = 0, statusWord = 0;
   ASSERT_EQ(std::sscanf(recorded->c_str(), "entry %x\nerror %x %x", &entryWord, &controlWord, &statusWord), 3)
       << *recorded;
-  EXPECT_EQ(entryWord & ~0x40u, 0x1332u) << *recorded;
-  EXPECT_EQ(controlWord & ~0x40u, controlWordAtError) << *recorded;
+  EXPECT_EQ(entryWord & ~RESERVED_CONTROL_BITS, START_CONTROL_WORD) << *recorded;
+  EXPECT_EQ(controlWord & ~RESERVED_CONTROL_BITS, floatingPoint.controlWordAtError) << *recorded;
   // No exception flag and no pending exception left over from the fault.
-  EXPECT_EQ(statusWord & 0xBFu, 0u) << *recorded;
+  EXPECT_EQ(statusWord & STATUS_FLAGS, 0u) << *recorded;
 }
 
 }  // namespace kelb::test

@@ -61,7 +61,7 @@ TEST(DumpFramesToATerminal, StopsAfter9Lines) {
   Terminal terminal;
   ASSERT_FALSE(terminal.slaveName().empty()) << "no pseudo-terminal";
   Frame chain[20];
-  for (std::size_t i = 0; i < 20; ++i) chain[i] = {i + 1 < 20 ? &chain[i + 1] : nullptr, address(0x401000 + i)};
+  for (std::size_t i = 0; i < 20; ++i) linkFrame(chain[i], i + 1 < 20 ? &chain[i + 1] : nullptr, address(0x401000 + i));
   chain[3].returnAddress = nullptr;  // counted, not written
 
   TextChannel channel;

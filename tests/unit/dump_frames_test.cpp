@@ -39,9 +39,9 @@ constexpr std::size_t STACK_CHAIN = 300;
 
 TEST_F(DumpFrames, WritesOneLinePerFrameInnermostFirst) {
   Frame frames[3];
-  frames[0] = {&frames[1], address(0x4012C7)};
-  frames[1] = {&frames[2], address(0xABCDEF)};
-  frames[2] = {nullptr, address(0x401000)};
+  linkFrame(frames[0], &frames[1], address(0x4012C7));
+  linkFrame(frames[1], &frames[2], address(0xABCDEF));
+  linkFrame(frames[2], nullptr, address(0x401000));
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x4012C7, 0xABCDEF, 0x401000}));
 }
 
@@ -49,16 +49,16 @@ TEST_F(DumpFrames, NullFrameWritesNothing) { EXPECT_EQ(dumpedToFile(nullptr), ""
 
 TEST_F(DumpFrames, NullReturnAddressIsSkippedButCounted) {
   Frame frames[3];
-  frames[0] = {&frames[1], address(0x401111)};
-  frames[1] = {&frames[2], nullptr};
-  frames[2] = {nullptr, address(0x403333)};
+  linkFrame(frames[0], &frames[1], address(0x401111));
+  linkFrame(frames[1], &frames[2], nullptr);
+  linkFrame(frames[2], nullptr, address(0x403333));
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x401111, 0x403333}));
 
   // Counted: with every tenth frame returning nowhere, a long chain still
   // stops after 257 frames, of which only the others are written.
   Frame chain[STACK_CHAIN];
   for (std::size_t i = 0; i < STACK_CHAIN; ++i)
-    chain[i] = {i + 1 < STACK_CHAIN ? &chain[i + 1] : nullptr, i % 10 == 9 ? nullptr : address(0x401000 + i)};
+    linkFrame(chain[i], i + 1 < STACK_CHAIN ? &chain[i + 1] : nullptr, i % 10 == 9 ? nullptr : address(0x401000 + i));
   std::string expected;
   for (std::size_t i = 0; i < 257; ++i)
     if (i % 10 != 9) expected += traceLines({0x401000 + i});
@@ -67,36 +67,40 @@ TEST_F(DumpFrames, NullReturnAddressIsSkippedButCounted) {
 
 TEST_F(DumpFrames, StopsAtALinkThatDoesNotLeadHigher) {
   Frame frames[4];
-  frames[0] = {&frames[1], address(0x401000)};
-  frames[1] = {&frames[2], address(0x401001)};
-  frames[2] = {&frames[0], address(0x401002)};  // back down
-  frames[3] = {nullptr, address(0x401003)};
+  linkFrame(frames[0], &frames[1], address(0x401000));
+  linkFrame(frames[1], &frames[2], address(0x401001));
+  linkFrame(frames[2], &frames[0], address(0x401002));  // back down
+  linkFrame(frames[3], nullptr, address(0x401003));
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x401000, 0x401001, 0x401002}));
 
-  frames[1].callerFrame = &frames[1];  // to itself
+  linkFrame(frames[1], &frames[1], address(0x401001));  // to itself
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x401000, 0x401001}));
 }
 
-Frame staticFrame{nullptr, reinterpret_cast<CodeAddress>(0x409999)};
+Frame staticFrame = [] {
+  Frame frame{};
+  linkFrame(frame, nullptr, reinterpret_cast<CodeAddress>(0x409999));
+  return frame;
+}();
 
 TEST_F(DumpFrames, NeverReadsAFrameOutsideTheStackOrMisaligned) {
   // Not on the stack: not even the first frame is read.
   EXPECT_EQ(dumpedToFile(&staticFrame), "");
-  const auto heapFrame = std::make_unique<Frame>(Frame{nullptr, address(0x409999)});
+  const auto heapFrame = std::make_unique<Frame>(staticFrame);
   EXPECT_EQ(dumpedToFile(heapFrame.get()), "");
   EXPECT_EQ(dumpedToFile(reinterpret_cast<const Frame*>(0x10)), "");
   EXPECT_EQ(dumpedToFile(reinterpret_cast<const Frame*>(~std::uintptr_t{0xF})), "");
 
   // A chain that leaves the stack, or lands between two words, ends there.
   Frame frames[4] = {};
-  frames[0] = {&frames[1], address(0x401000)};
-  frames[1] = {&staticFrame, address(0x401001)};
+  linkFrame(frames[0], &frames[1], address(0x401000));
+  linkFrame(frames[1], &staticFrame, address(0x401001));
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x401000, 0x401001}));
 
   // Higher up and on the stack, but half a frame's alignment off.
   const auto* misaligned =
       reinterpret_cast<const Frame*>(reinterpret_cast<const char*>(&frames[3]) + alignof(Frame) / 2);
-  frames[1].callerFrame = misaligned;
+  linkFrame(frames[1], misaligned, address(0x401001));
   EXPECT_EQ(dumpedToFile(&frames[0]), traceLines({0x401000, 0x401001}));
   EXPECT_EQ(dumpedToFile(misaligned), "");
 
@@ -108,15 +112,15 @@ TEST_F(DumpFrames, NeverReadsAFrameOutsideTheStackOrMisaligned) {
 TEST_F(DumpFrames, StopsAfter257LinesToAFile) {
   Frame chain[STACK_CHAIN];
   for (std::size_t i = 0; i < STACK_CHAIN; ++i)
-    chain[i] = {i + 1 < STACK_CHAIN ? &chain[i + 1] : nullptr, address(0x401000 + i)};
+    linkFrame(chain[i], i + 1 < STACK_CHAIN ? &chain[i + 1] : nullptr, address(0x401000 + i));
   std::string expected;
   for (std::size_t i = 0; i < 257; ++i) expected += traceLines({0x401000 + i});
   EXPECT_EQ(dumpedToFile(&chain[0]), expected);
 
   // A chain of exactly 257 frames is written whole, one of 256 too.
-  chain[256].callerFrame = nullptr;
+  linkFrame(chain[256], nullptr, address(0x401000 + 256));
   EXPECT_EQ(dumpedToFile(&chain[0]), expected);
-  chain[255].callerFrame = nullptr;
+  linkFrame(chain[255], nullptr, address(0x401000 + 255));
   expected.resize(expected.size() - 14);
   EXPECT_EQ(dumpedToFile(&chain[0]), expected);
 }
@@ -124,7 +128,7 @@ TEST_F(DumpFrames, StopsAfter257LinesToAFile) {
 TEST_F(DumpFrames, WalksTheRealStackWithoutFaulting) {
   // Whatever the frames above this test hold, the walk ends inside the stack;
   // its first line is the return address saved in this function's frame.
-  const auto* own = static_cast<const Frame*>(__builtin_frame_address(0));
+  const Frame* own = frameAt(__builtin_frame_address(0));
   const std::string text = dumpedToFile(own);
   ASSERT_GE(text.size(), 14u);
   EXPECT_EQ(text.substr(0, 14), traceLines({reinterpret_cast<std::uintptr_t>(own->returnAddress)}));

@@ -24,8 +24,12 @@ class FaultFilter : public ::testing::Test {
   platform::LONG filter(platform::DWORD code, bool onRecordedStack = true, bool withFrame = true) {
     record = {code, faultingInstruction};
     const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
-    context = {reinterpret_cast<std::uintptr_t>(faultingInstruction), top - 1024 - 4, withFrame ? top - 256 : 0,
-               onRecordedStack};
+    // By name: some processors' contexts hold a link register too.
+    context = {};
+    context.instructionPointer = reinterpret_cast<std::uintptr_t>(faultingInstruction);
+    context.stackPointer = top - 1024 - 4;
+    context.framePointer = withFrame ? top - 256 : 0;
+    context.onRecordedStack = onRecordedStack;
     platform::ExceptionPointers pointers{&record, &context};
     return processFaultFilter(&pointers);
   }
@@ -39,11 +43,14 @@ class FaultFilter : public ::testing::Test {
 };
 
 // The bytes below the faulting stack pointer that the faulting function may
-// still use (its red zone), and how far below a 16-byte boundary the stack
-// pointer is at a function's entry.
+// still use (its red zone), how far below a 16-byte boundary the stack
+// pointer is at a function's entry, and whether a call leaves the return
+// address at the stack pointer (x86) or in a register (the others, whose
+// files check it).
 struct EntryAbi {
   std::uintptr_t redZone;
   std::uintptr_t entryOffset;
+  bool returnAddressOnStack = true;
 };
 
 class FaultFilterEntry : public FaultFilter, public ::testing::WithParamInterface<EntryAbi> {};

@@ -9,7 +9,7 @@
 namespace kelb {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Aarch64, FaultFilterEntry, ::testing::Values(EntryAbi{0, 0}), entryAbiName);
+INSTANTIATE_TEST_SUITE_P(Aarch64, FaultFilterEntry, ::testing::Values(EntryAbi{0, 0, false}), entryAbiName);
 
 }  // namespace
 }  // namespace kelb

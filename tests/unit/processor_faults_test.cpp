@@ -65,9 +65,10 @@ TEST_F(FaultFilter, DeclinesOnceSixteenFaultsArePending) {
 
 // As if the faulting instruction had called resumeAfterFault: past the red
 // zone, at a function's entry alignment, with the faulting instruction as
-// return address and the frame pointer untouched.
+// return address (where the processor keeps it on the stack) and the frame
+// pointer untouched.
 TEST_P(FaultFilterEntry, ResumesAsACallFromTheFaultingInstruction) {
-  const auto [redZone, entryOffset] = GetParam();
+  const auto [redZone, entryOffset, returnAddressOnStack] = GetParam();
   ASSERT_EQ(filter(windows_exception::ACCESS_VIOLATION), filter_result::CONTINUE_EXECUTION);
   const auto top = reinterpret_cast<std::uintptr_t>(stack + sizeof stack);
   const std::uintptr_t faultingSp = top - 1024 - 4;
@@ -75,7 +76,7 @@ TEST_P(FaultFilterEntry, ResumesAsACallFromTheFaultingInstruction) {
   EXPECT_EQ(context.stackPointer, ((faultingSp - redZone) & ~std::uintptr_t{15}) - entryOffset);
   EXPECT_EQ((context.stackPointer + entryOffset) % 16, 0u);
   EXPECT_EQ(context.framePointer, top - 256);
-  if (entryOffset == 0) return;  // the return address is in the link register, no stack slot
+  if (!returnAddressOnStack) return;
   std::uintptr_t returnAddress;
   std::memcpy(&returnAddress, reinterpret_cast<const void*>(context.stackPointer), sizeof returnAddress);
   EXPECT_EQ(returnAddress, reinterpret_cast<std::uintptr_t>(faultingInstruction));

@@ -39,7 +39,7 @@ class FailureConversion : public ::testing::Test {
 };
 
 TEST_F(FailureConversion, RaisesTheCodesFailureWithAddressAndFrame) {
-  const Frame frame{nullptr, nullptr};
+  const Frame frame{};
   const auto address = reinterpret_cast<CodeAddress>(0x401234);
   const Arrived arrived = convert(2, address, &frame);
   ASSERT_NE(arrived.identity, nullptr);

@@ -81,6 +81,22 @@ void applyItemNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std
 void applyItemPairNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                              std::uint16_t firstValue, std::uint16_t secondValue);
 
+// The plain kernels, for processors without a vector unit that every one of
+// them has: the pair as two single sweeps, the narrow ones entry by entry.
+void applyItemPairPlain(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                        std::int32_t secondValue);
+void applyItemNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
+void applyItemPairNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                              std::uint16_t firstValue, std::uint16_t secondValue);
+
+// The portable vector kernels, on the compiler's generic 16-byte vectors.
+void applyItemVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+void applyItemPairVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                         std::int32_t secondValue);
+void applyItemNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
+void applyItemPairNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                               std::uint16_t firstValue, std::uint16_t secondValue);
+
 // The plain downward pass, one entry at a time, kept scalar: what the kernels
 // are checked and measured against, and what they leave the entries below
 // their last whole block to.

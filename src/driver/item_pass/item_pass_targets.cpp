@@ -44,6 +44,23 @@ constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
     {{"avx2", applyItemAvx2, applyItemPairAvx2, applyItemNarrowAvx2, applyItemPairNarrowAvx2}, hasAvx2},
     {{"sse2", applyItemSse2, applyItemPairSse2, applyItemNarrowSse2, applyItemPairNarrowSse2}, always},
 };
+#elif defined(__powerpc64__)
+bool always() { return true; }
+
+// Every ppc64le processor has VSX, which the portable kernels compile to.
+constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
+    {{"vector", applyItemVector, applyItemPairVector, applyItemNarrowVector, applyItemPairNarrowVector}, always},
+    {{"plain", applyItemReference, applyItemPairPlain, applyItemNarrowPlain, applyItemPairNarrowPlain}, always},
+};
+#elif defined(__s390x__) || defined(__riscv)
+bool always() { return true; }
+
+// No vector unit that every processor of the architecture has (s390x before
+// z13, riscv64 without V): the portable kernels would be scalar code, and
+// slower than the plain pass.
+constexpr BuiltInTarget BUILT_IN_TARGETS[] = {
+    {{"plain", applyItemReference, applyItemPairPlain, applyItemNarrowPlain, applyItemPairNarrowPlain}, always},
+};
 #else
 static_assert(false, "no item-pass targets for this processor");
 #endif

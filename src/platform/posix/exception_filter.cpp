@@ -76,6 +76,12 @@ void onFaultSignal(int signal, siginfo_t* info, void* rawContext) {
   if (code == windows_exception::SINGLE_STEP) clearTrapFlag(saved);
 
   Context context = contextFromSignal(saved, mainThread);
+#if defined(__s390x__)
+  // s390x saves the address after an instruction whose fault completes or
+  // suppresses it (SIGILL, SIGFPE); the kernel names the instruction itself.
+  if (signal == SIGILL || signal == SIGFPE)
+    context.instructionPointer = reinterpret_cast<std::uintptr_t>(info->si_addr);
+#endif
   ExceptionRecord record{code, reinterpret_cast<const void*>(context.instructionPointer)};
   ExceptionPointers pointers{&record, &context};
   if (filter(&pointers) != filter_result::CONTINUE_EXECUTION) return decline(signal);

@@ -1,0 +1,87 @@
+// The portable vector kernels: the compiler's generic vectors of 16 bytes,
+// which it maps onto the vector unit that the whole architecture has
+// (VSX on ppc64le). Each sweep goes downwards from entry j in whole blocks,
+// loading a block and the entries one below it before it stores the block;
+// the entries below the last whole block go through applyItemReference (or
+// applyItemNarrowPlain), and a pair is two single sweeps.
+#include <cstring>
+
+#include "driver/item_pass/item_pass_kernels.h"
+
+namespace kelb {
+namespace {
+
+using Narrow = std::uint16_t __attribute__((vector_size(16)));
+using Wide = std::uint32_t __attribute__((vector_size(16)));
+using SignedWide = std::int32_t __attribute__((vector_size(16)));
+
+constexpr std::int32_t NARROW_WIDTH = sizeof(Narrow) / sizeof(std::uint16_t);
+constexpr std::int32_t WIDE_WIDTH = sizeof(Wide) / sizeof(std::uint32_t);
+
+template <typename Vector>
+Vector load(const void* at) {
+  Vector vector;
+  std::memcpy(&vector, at, sizeof vector);
+  return vector;
+}
+
+template <typename Vector>
+void store(void* at, Vector vector) {
+  std::memcpy(at, &vector, sizeof vector);
+}
+
+// 16-bit addition that stops at NARROW_CEILING: a lane that wrapped is set
+// whole.
+Narrow saturatingAdd(Narrow a, Narrow b) {
+  const Narrow sum = a + b;
+  return sum | reinterpret_cast<Narrow>(sum < a);
+}
+
+Narrow minimum(Narrow a, Narrow b) { return a < b ? a : b; }
+
+// Signed minimum of values summed with wrap-around, as unsigned lanes.
+Wide signedMinimum(Wide a, Wide b) { return reinterpret_cast<SignedWide>(a) < reinterpret_cast<SignedWide>(b) ? a : b; }
+
+}  // namespace
+
+void applyItemVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
+  const Wide one = Wide{} + 1u;
+  const Wide value = Wide{} + static_cast<std::uint32_t>(itemValue);
+  std::int32_t top = j;
+  for (; top - WIDE_WIDTH >= 0; top -= WIDE_WIDTH) {
+    const std::int32_t p = top - WIDE_WIDTH + 1;
+    const Wide cost = signedMinimum(load<Wide>(costTable + p) + one, load<Wide>(costTable + p - 1) + value);
+    store(costTable + p, cost);
+    store(bestTable + p, signedMinimum(load<Wide>(bestTable + p), cost));
+  }
+  applyItemReference(costTable, bestTable, top, itemValue);
+}
+
+void applyItemPairVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
+                         std::int32_t secondValue) {
+  applyItemVector(costTable, bestTable, j, firstValue);
+  applyItemVector(costTable, bestTable, j + 1, secondValue);
+}
+
+void applyItemNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                           std::uint16_t itemValue) {
+  const Narrow one = Narrow{} + 1;
+  const Narrow value = Narrow{} + itemValue;
+  std::int32_t top = j;
+  for (; top - NARROW_WIDTH >= 0; top -= NARROW_WIDTH) {
+    const std::int32_t p = top - NARROW_WIDTH + 1;
+    const Narrow cost =
+        minimum(saturatingAdd(load<Narrow>(costTable + p), one), saturatingAdd(load<Narrow>(costTable + p - 1), value));
+    store(costTable + p, cost);
+    store(bestTable + p, minimum(load<Narrow>(bestTable + p), cost));
+  }
+  applyItemNarrowPlain(costTable, bestTable, top, itemValue);
+}
+
+void applyItemPairNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                               std::uint16_t firstValue, std::uint16_t secondValue) {
+  applyItemNarrowVector(costTable, bestTable, j, firstValue);
+  applyItemNarrowVector(costTable, bestTable, j + 1, secondValue);
+}
+
+}  // namespace kelb
