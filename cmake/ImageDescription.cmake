@@ -144,7 +144,7 @@ function(calls_in variable function end)
     endif()
     if(NOT end STREQUAL "" AND instruction MATCHES "^${end}([ \t]|$)")
       break()
-    elseif(instruction MATCHES "^(${call_mnemonic})[ \t]")
+    elseif(instruction MATCHES "^(${call_mnemonic})([ \t]|$)")
       set(callee indirect)
       # A callee's name, maybe with the offset of a local entry point.
       if(instruction MATCHES "<${SYMBOL_PREFIX}([^>+]+)(\\+0x[0-9a-f]+)?>$")
