@@ -4,14 +4,15 @@
 // (failing_steps.h).
 #pragma once
 
-#include <string>
-
 namespace kelb::test {
 
+// Constant-initialized, as tables of other files' static storage copy them
+// before main, in whichever order the linker lays their initializers out.
+
 // The worked example.
-inline const std::string EXAMPLE_INPUT = "3 5\r\n2\r\n1\r\n3\r\n";
+inline constexpr char EXAMPLE_INPUT[] = "3 5\r\n2\r\n1\r\n3\r\n";
 // What kelb.out holds before a run that must leave it alone.
-inline const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
-inline const std::string ACCESS_DENIED = "EINOUTERROR : Access denied";
+inline constexpr char PRIOR_OUTPUT[] = "an earlier kelb.out\r\n";
+inline constexpr char ACCESS_DENIED[] = "EINOUTERROR : Access denied";
 
 }  // namespace kelb::test
