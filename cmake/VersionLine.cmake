@@ -7,11 +7,8 @@
 # changes, so that kelb is linked again only then.
 #   cmake -DSOURCE_DIR=... -DGIT=... -DVERSION=... -DOUTPUT=version_line.cpp -P VersionLine.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable SOURCE_DIR VERSION OUTPUT)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE_DIR VERSION OUTPUT)
 
 include(${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake)
 kelb_source_commit("${SOURCE_DIR}" "${GIT}" commit)

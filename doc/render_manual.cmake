@@ -1,18 +1,16 @@
 # Writes the manual page of one build from the shared source: the blocks of
-# the other system left out, and the code addresses that line 1 of a report
-# can name filled in from the very binary that the page ships with.
+# the other system and processors left out, and the code addresses that line
+# 1 of a report can name filled in from the description of the very binary
+# that the page ships with (cmake/ImageDescription.cmake).
 #   cmake -DSOURCE=kelb.1.in -DSYSTEM=linux|windows -DPROCESSOR=x86_64|aarch64|ppc64le|s390x|riscv64|i386
 #         -DPROCESSOR_NAME=x86-64|arm64|ppc64el|s390x|riscv64|i386 -DPROJECT_VERSION=...
-#         -DBINARY=... -DOBJDUMP=... -DADDR2LINE=... -DSYMBOL_PREFIX=...
+#         -DDESCRIPTION=kelb.symbols
 #         -DCONTACT_FILE=contact.txt -DPAGE=kelb.1 -P render_manual.cmake
 # The page depends on the source, the binary and where defects go only.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/fill_placeholders.cmake)
-foreach(variable SOURCE SYSTEM PROCESSOR PROCESSOR_NAME PROJECT_VERSION BINARY OBJDUMP ADDR2LINE PAGE)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE SYSTEM PROCESSOR PROCESSOR_NAME PROJECT_VERSION DESCRIPTION CONTACT_FILE PAGE)
 
 # --- one system's and one processor's text -----------------------------------
 # A block runs from a line '.\" {<name>}' to a line '.\" {end}', and is kept
@@ -62,14 +60,6 @@ while(TRUE)
 endwhile()
 
 # --- the addresses ----------------------------------------------------------
-function(tool_output variable)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${result}):\n${errors}")
-  endif()
-  set(${variable} "${output}" PARENT_SCOPE)
-endfunction()
-
 # Eight upper-case hexadecimal digits, as a report prints an address.
 function(report_form variable hex)
   string(TOUPPER "${hex}" hex)
@@ -79,73 +69,24 @@ function(report_form variable hex)
   set(${variable} "${zeros}${hex}" PARENT_SCOPE)
 endfunction()
 
-# A call as each processor's disassembly writes it: x86's call, arm64's bl
-# (direct) and blr (through a register), ppc64le's bl and bctrl, s390x's
-# brasl and basr, riscv64's jal and jalr; a call on ppc64le may name the
-# callee's local entry, a few bytes into it.
-set(call_instruction "^(call[a-z]*|bl|blr|bctrl|brasl|basr|jal|jalr)([ \t]|$)")
-
-# The return address of each call of the callees in the function, which is
-# what a report prints for a check there: "callee address" pairs. A fourth
-# argument names the instruction the function ends at, for a function whose
-# symbol may be the last one before code of others (lld keeps no symbols of
-# the C run-time's local functions, which objdump then disassembles as part
-# of it).
-function(call_returns variable function callees)
-  tool_output(code "${OBJDUMP}" -d --no-show-raw-insn "--disassemble=${SYMBOL_PREFIX}${function}" "${BINARY}")
-  string(REGEX MATCHALL "[^\n]+" lines "${code}")
-  set(pending "")
-  set(found "")
-  foreach(line IN LISTS lines)
-    if(NOT line MATCHES "^ *([0-9a-f]+):\t(.*)$")
-      continue()
-    endif()
-    set(address ${CMAKE_MATCH_1})
-    set(instruction "${CMAKE_MATCH_2}")
-    if(pending)
-      list(APPEND found "${pending} ${address}")
-    endif()
-    set(pending "")
-    if(ARGC GREATER 3 AND instruction MATCHES "^${ARGV3}")
-      break()
-    endif()
-    if(instruction MATCHES "${call_instruction}" AND instruction MATCHES "<${SYMBOL_PREFIX}(${callees})(\\+0x[0-9a-f]+)?>$")
-      set(pending ${CMAKE_MATCH_1})
-    elseif(instruction MATCHES "${call_instruction}" AND callees STREQUAL "")
-      set(pending indirect)
-    endif()
-  endforeach()
-  set(${variable} "${found}" PARENT_SCOPE)
-endfunction()
-
-set(check_io _ZN4kelb7checkIoEv)
-set(range_error _ZN4kelb15raiseRangeErrorEv)
-call_returns(calls _ZN4kelb9runDriverEv "${check_io}|${range_error}")
-
-# Each call's source line, so that the checks can be named in the driver's
-# order: "line address" per callee, sorted by line.
-set(check_io_sites "")
-set(range_error_sites "")
-foreach(call IN LISTS calls)
-  separate_arguments(call)
-  list(GET call 0 callee)
-  list(GET call 1 address)
-  math(EXPR call_address "0x${address} - 1" OUTPUT_FORMAT HEXADECIMAL)
-  tool_output(location "${ADDR2LINE}" -e "${BINARY}" ${call_address})
-  if(NOT location MATCHES ":([0-9]+)")
-    # The build always asks for a line table (-g1 in CMakeLists.txt).
-    message(FATAL_ERROR "no source line for ${call_address} in ${BINARY}: ${location} "
-                        "(the binary has no line table: were its objects compiled with -g0?)")
-  endif()
-  report_form(address ${address})
-  if(callee STREQUAL check_io)
-    list(APPEND check_io_sites "${CMAKE_MATCH_1} ${address}")
-  else()
-    list(APPEND range_error_sites "${CMAKE_MATCH_1} ${address}")
+# The check sites of each kind in the driver's order, and the driver's return
+# address into the entry routine (line 4 of each report), from the binary's
+# description (cmake/ImageDescription.cmake).
+file(STRINGS "${DESCRIPTION}" described)
+set(CHECK_IO_sites "")
+set(RAISE_RANGE_ERROR_sites "")
+set(frame_address "")
+foreach(line IN LISTS described)
+  if(line MATCHES "^site ([A-Z_]+) [0-9]+ ([0-9a-f]+) ")
+    report_form(address ${CMAKE_MATCH_2})
+    list(APPEND ${CMAKE_MATCH_1}_sites ${address})
+  elseif(line MATCHES "^entry_return ([0-9a-f]+)$")
+    report_form(frame_address ${CMAKE_MATCH_1})
   endif()
 endforeach()
-list(SORT check_io_sites COMPARE NATURAL)
-list(SORT range_error_sites COMPARE NATURAL)
+if(frame_address STREQUAL "")
+  message(FATAL_ERROR "${DESCRIPTION} gives no return address of the entry routine")
+endif()
 
 # What failed at each check, in the driver's order. Closing kelb.in has a
 # check too, but it never fires: nothing can be pending there, and the
@@ -168,13 +109,12 @@ function(add_rows sites checks)
   list(LENGTH sites site_count)
   list(LENGTH checks check_count)
   if(NOT site_count EQUAL check_count)
-    message(FATAL_ERROR "${BINARY}: ${site_count} checks where the manual names ${check_count}: ${sites}")
+    message(FATAL_ERROR "${DESCRIPTION}: ${site_count} checks where the manual names ${check_count}: ${sites}")
   endif()
   math(EXPR last "${site_count} - 1")
   foreach(i RANGE ${last})
-    list(GET sites ${i} site)
+    list(GET sites ${i} address)
     list(GET checks ${i} check)
-    string(REGEX REPLACE "^[0-9]+ " "" address "${site}")
     string(REGEX MATCH "^([^|]*)[|](.*)$" check "${check}")
     if(CMAKE_MATCH_2 STREQUAL "")
       continue()
@@ -183,25 +123,13 @@ function(add_rows sites checks)
   endforeach()
   set(table "${table}" PARENT_SCOPE)
 endfunction()
-add_rows("${check_io_sites}" "${check_io_checks}")
-add_rows("${range_error_sites}" "${range_error_checks}")
-
-# The driver's return address into the entry routine: line 4 of each report.
-# The routine ends at the instruction after its call that stops it: ud2, udf
-# on arm64, trap on ppc64le, lpswe on s390x, ebreak on riscv64.
-call_returns(entry_calls enterWithNullFrameLink "" "(ud2|udf|trap|lpswe|ebreak)")
-list(LENGTH entry_calls entry_call_count)
-if(NOT entry_call_count EQUAL 1)
-  message(FATAL_ERROR "enterWithNullFrameLink in ${BINARY} makes ${entry_call_count} calls, not 1")
-endif()
-string(REGEX REPLACE "^indirect " "" frame_address "${entry_calls}")
-report_form(frame_address ${frame_address})
+add_rows("${CHECK_IO_sites}" "${check_io_checks}")
+add_rows("${RAISE_RANGE_ERROR_sites}" "${range_error_checks}")
 string(APPEND table ".\\\" check frame\n.TP\n.B 0x${frame_address}\n"
                     "the driver's return address into the entry routine, on line 4 of the report of each check above\n")
 
 # The example report: an item line that fails.
-list(GET check_io_sites 2 item_site)
-string(REGEX REPLACE "^[0-9]+ " "" item_address "${item_site}")
+list(GET CHECK_IO_sites 2 item_address)
 
 # The table's rows stand on lines of their own, in place of its line.
 string(REGEX REPLACE "\n$" "" CHECK_ADDRESSES "${table}")
@@ -213,9 +141,6 @@ set(FRAME_ADDRESS ${frame_address})
 # sign, so that the address copies from the page as it is, and on one line.
 # A build that names none (an empty file) sends the reader to whoever
 # supplied it.
-if(NOT DEFINED CONTACT_FILE)
-  message(FATAL_ERROR "CONTACT_FILE is not set")
-endif()
 file(READ "${CONTACT_FILE}" contact)
 string(STRIP "${contact}" contact)
 if(contact STREQUAL "")

@@ -8,11 +8,8 @@
 #         -DCONTACT_FILE=contact.txt -DREADME=README.txt -P render_readme.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/fill_placeholders.cmake)
-foreach(variable SOURCE PROJECT_VERSION CONTACT_FILE README)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE PROJECT_VERSION CONTACT_FILE README)
 
 # A row of the page's address list: '.\" check NAME', '.TP', '.B 0xADDRESS'.
 function(listed_address variable check)

@@ -1,7 +1,7 @@
 // The module state of the failure library that its test hooks reach, in one
 // section per owner file, each defined there. Only the library's own .cpp
-// files include this header, none of its headers (tools/static-checks.sh
-// checks that).
+// files include this header, none of its headers
+// (tests/rules/test_seams_test.cpp checks that).
 #pragma once
 
 #include <cstddef>

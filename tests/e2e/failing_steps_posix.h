@@ -1,18 +1,19 @@
 // The failing steps that only Linux can arrange, for the Linux kelb
 // (addresses_posix_test.cpp) and for kelb.exe under Wine from Linux
-// (tests/wine/host/addresses_test.cpp), and the calls of the checks in the
-// image's disassembly.
+// (tests/wine/host/addresses_test.cpp), and the check sites of the image's
+// description against the driver's source.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/failing_steps.h"
 #include "support/failing_write.h"
+#include "support/symbols.h"
 
 namespace kelb::test {
 
@@ -55,17 +56,17 @@ inline std::vector<FailingStep> linuxArrangedSteps(std::function<void(RunOptions
 }
 
 // Also the checks no real condition makes fail (closing kelb.in, the cost
-// line): each call of checkIo in the driver is one check of the source.
+// line): the image's description, which the manual is written from, has one
+// call for each check of the source, on that check's line, and no more.
 inline void expectEveryCheckInTheDriverHasACallOfItsOwn() {
-  const std::vector<std::uint64_t> returns = callReturnAddresses("_ZN4kelb9runDriverEv", "_ZN4kelb7checkIoEv");
-  std::set<std::string> callLines;
-  for (const std::uint64_t address : returns) callLines.insert(sourceLineOf(address - 1));
-  std::set<std::string> checkLines;
-  for (const CheckSite site :
-       {OPEN_INPUT, FIRST_LINE, ITEM_LINE, CLOSE_INPUT, OPEN_OUTPUT, COUNT_LINE, COST_LINE, CLOSE_OUTPUT})
-    checkLines.insert(sourceLineOf(site));
-  EXPECT_EQ(returns.size(), 8u);
-  EXPECT_EQ(callLines, checkLines);
+  const CheckSite sites[] = {OPEN_INPUT, FIRST_LINE, ITEM_LINE,    CLOSE_INPUT,      OPEN_OUTPUT,
+                             COUNT_LINE, COST_LINE,  CLOSE_OUTPUT, ITEM_COUNT_RANGE, SEARCH_RANGE};
+  for (const CheckSite site : sites) {
+    const std::optional<DescribedSite> described = describedSite(site);
+    ASSERT_TRUE(described) << site.call << " #" << site.ordinal;
+    EXPECT_EQ(described->line, sourceLineOf(site)) << site.call << " #" << site.ordinal;
+  }
+  EXPECT_EQ(describedLines(KELB_BINARY, "site").size(), std::size(sites));
 }
 
 }  // namespace kelb::test

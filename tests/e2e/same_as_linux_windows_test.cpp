@@ -9,15 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/failure_report.h"
 #include "support/process_runner.h"
+#include "support/symbols.h"
 #include "support/temp_dir.h"
 
 namespace kelb::test {
@@ -28,24 +27,12 @@ namespace fs = std::filesystem;
 // Also in tests/kit/linux_answers.cmake.
 const std::string PRIOR_OUTPUT = "an earlier kelb.out\r\n";
 
-struct Section {
-  std::uint64_t start = 0;
-  std::uint64_t size = 0;
-  bool contains(std::uint64_t address) const { return address >= start && address < start + size; }
-};
-
-// The "section .text start size" line of kelb.exe's description.
-const Section& windowsCode() {
-  static const Section section = [] {
-    std::ifstream description(kitPath("data/kelb.exe.symbols"));
-    for (std::string line; std::getline(description, line);) {
-      std::istringstream fields(line);
-      std::string kind, name, start, size;
-      if (fields >> kind >> name >> start >> size && kind == "section" && name == ".text")
-        return Section{std::stoull(start, nullptr, 16), std::stoull(size, nullptr, 16)};
-    }
-    ADD_FAILURE() << "kelb.exe's description names no .text section";
-    return Section{};
+// kelb.exe's code section, from its description.
+const Symbol& windowsCode() {
+  static const Symbol section = [] {
+    const std::optional<Symbol> text = sectionOf(KELB_BINARY, ".text");
+    EXPECT_TRUE(text) << "kelb.exe's description names no .text section";
+    return text.value_or(Symbol{});
   }();
   return section;
 }

@@ -8,29 +8,20 @@
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DMAN_PAGE=... -DCONTACT_FILE=... -DVERSION=...
 #         -P check_install.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(BUILD_DIR PREFIX MAN_PAGE CONTACT_FILE VERSION)
 
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${result}")
-endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" OUTPUT_QUIET
+                COMMAND_ERROR_IS_FATAL ANY)
 
 # With --strip the installed kelb is stripped, whichever compiler built it
 # (file says so where it is installed), and a strip that fails fails the
 # install.
 set(stripped "${PREFIX}-stripped")
 file(REMOVE_RECURSE "${stripped}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${stripped}" --strip
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install --strip failed: ${result}")
-endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${stripped}" --strip OUTPUT_QUIET
+                COMMAND_ERROR_IS_FATAL ANY)
 find_program(FILE_PROGRAM file)
 if(FILE_PROGRAM)
   foreach(binary "${stripped}/bin/kelb" "${PREFIX}/bin/kelb")

@@ -5,11 +5,8 @@
 # output ("stdout") and kelb.out afterwards (replaced, or as it was).
 #   cmake -DKELB=build/src/kelb -DCORPORA=fuzz/corpus -DOUT=answers -P linux_answers.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable KELB CORPORA OUT)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(KELB CORPORA OUT)
 
 # Also in the test that compares (tests/e2e/same_as_linux_windows_test.cpp).
 set(prior_output "an earlier kelb.out\r\n")

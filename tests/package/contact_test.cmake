@@ -10,11 +10,8 @@
 #   cmake -DSOURCE_DIR=... -DWORK=... -DGENERATOR=... -DCXX=... -DASM=...
 #         -P contact_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable SOURCE_DIR WORK GENERATOR CXX ASM)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE_DIR WORK GENERATOR CXX ASM)
 set(warning "KELB_PACKAGE_CONTACT is still the placeholder")
 
 # The test kit's README.txt as the Windows build writes it (tests/wine), from

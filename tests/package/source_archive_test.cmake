@@ -21,11 +21,8 @@
 #         -DASM=... [-DGIT=...] [-DKEEP=...]
 #         -P source_archive_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable SOURCE_DIR BINARY_DIR WORK GENERATOR CXX ASM)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE_DIR BINARY_DIR WORK GENERATOR CXX ASM)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -6,11 +6,8 @@
 # is left alone when its line stays the same, so that kelb is not linked anew.
 #   cmake -DSOURCE_DIR=... -DWORK=... -DGIT=... -DVERSION=... -P version_line_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable SOURCE_DIR WORK GIT VERSION)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE_DIR WORK GIT VERSION)
 if(NOT GIT)
   message(STATUS "git not found: the version line's commit is not checked")
   return()

@@ -4,11 +4,8 @@
 # and the check then passes.
 #   cmake -DSOURCE_DIR=<tree> -DWORK=<scratch folder> -P zip_owner_test.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(variable SOURCE_DIR WORK)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE_DIR WORK)
 set(fix ${SOURCE_DIR}/cmake/ReproducibleCPack.cmake)
 # A Unix extra field as CPack writes it: ID 0x7875, 11 bytes, version 1,
 # then a 4-byte user id and a 4-byte group id.

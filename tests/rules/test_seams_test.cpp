@@ -1,11 +1,10 @@
 // What only tests, fuzz targets and benchmarks call is declared in a
 // name_testing.h and defined in its name_testing.cpp; the module state those
-// hooks reach is declared in the library's name_internal.h (or, where a
-// module keeps its own, its name_state.h). Within src/ only name_testing.cpp
-// includes the testing header; only the library's own .cpp files (in its
-// folder) include the internal one; a module's state header only name.cpp,
-// name_testing.cpp and name_testing.h. So no product file and no other
-// header can reach a hook or another library's state.
+// hooks reach is declared in the library's name_internal.h, and nowhere else:
+// a module's own name_state.h is no seam, and every include of one is named.
+// Within src/ only name_testing.cpp includes the testing header, and only the
+// library's own .cpp files (in its folder) the internal one. So no product
+// file and no other header can reach a hook or another library's state.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,13 +18,13 @@ namespace {
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 // Whether the file (a path below the tree's top) may include the testing,
-// internal or state header (as written in the include).
+// internal or state header (as written in the include); none may include a
+// state header.
 bool mayInclude(const std::string& file, const std::string& included) {
   const std::string header = "src/" + included;
   if (header.ends_with("_testing.h")) return file == header.substr(0, header.size() - 2) + ".cpp";
   if (header.ends_with("_internal.h")) return folderOf(file) == folderOf(header) && file.ends_with(".cpp");
-  const std::string module = header.substr(0, header.size() - std::string("_state.h").size());
-  return file == module + ".cpp" || file == module + "_testing.cpp" || file == module + "_testing.h";
+  return false;
 }
 
 // "file:line: include" for every include of a testing, internal or state
@@ -65,16 +64,15 @@ TEST(TestSeams, PlantedIncludesAreNamed) {
         "#include \"failure/failure_testing.h\"\n#include \"textio/textio_testing.h\"\n");
   plant(tree.path(), "src/driver/item_pass/item_pass.cpp", "#include \"driver/item_pass/item_pass_internal.h\"\n");
   plant(tree.path(), "src/driver/driver.cpp", "#include \"driver/item_pass/item_pass_internal.h\"\n");
+  // A module's own state header, even from its own files.
   plant(tree.path(), "src/failure/startup.cpp", "#include \"failure/startup_state.h\"\n");
-  plant(tree.path(), "src/failure/startup_testing.cpp",
-        "#include \"failure/startup_testing.h\"\n#include \"failure/startup_state.h\"\n");
-  plant(tree.path(), "src/failure/startup_testing.h", "#include \"failure/startup_state.h\"\n");
-  plant(tree.path(), "src/failure/report_format.cpp", "#include \"failure/startup_state.h\"\n");
+  plant(tree.path(), "src/failure/startup_testing.cpp", "#include \"failure/startup_state.h\"\n");
   const std::vector<std::string> expected = {
       "src/driver/driver.cpp:1: #include \"driver/item_pass/item_pass_internal.h\"",
       "src/failure/failure_testing.cpp:2: #include \"textio/textio_testing.h\"",
-      "src/failure/report_format.cpp:1: #include \"failure/startup_state.h\"",
       "src/failure/run_error.cpp:1: #include \"textio/textio_internal.h\"",
+      "src/failure/startup.cpp:1: #include \"failure/startup_state.h\"",
+      "src/failure/startup_testing.cpp:1: #include \"failure/startup_state.h\"",
       "src/textio/io_result.cpp:2: #include \"textio/textio_testing.h\"",
       "src/textio/textio_testing.h:1: #include \"textio/textio_internal.h\"",
   };

@@ -56,6 +56,23 @@ std::optional<ReportAddresses> parsePlainErrorReport(const std::string& out, int
 
 std::uint64_t addressValue(const std::string& hexDigits) { return std::stoull(hexDigits, nullptr, 16); }
 
+std::optional<DescribedSite> describedSite(CheckSite site) {
+  for (const std::vector<std::string>& fields : describedLines(KELB_BINARY, "site"))
+    if (fields.size() == 4 && fields[0] == site.call && fields[1] == std::to_string(site.ordinal))
+      return DescribedSite{std::stoull(fields[2], nullptr, 16), fields[3]};
+  return std::nullopt;
+}
+
+::testing::AssertionResult isCheckSiteAddress(std::uint64_t address, CheckSite site) {
+  const std::optional<DescribedSite> described = describedSite(site);
+  if (!described)
+    return ::testing::AssertionFailure() << KELB_BINARY << "'s description names no " << site.call << " #"
+                                         << site.ordinal;
+  if (address == described->address) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << site.call << " #" << site.ordinal << " at " << described->line << " reports "
+                                       << std::hex << described->address << ", not " << address;
+}
+
 void expectFailureReport(const std::string& out, const std::string& kindLine, CheckSite site) {
   const std::optional<ReportAddresses> addresses = parseFailureReport(out, kindLine);
   if (!addresses) return;

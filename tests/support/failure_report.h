@@ -1,5 +1,6 @@
 // Checks of the five-line failure report that kelb writes when a driver
-// check fires, against the binary's own symbol table and line information.
+// check fires, against the description the build wrote of the binary
+// (support/symbols.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,24 +52,20 @@ std::optional<ReportAddresses> parsePlainErrorReport(const std::string& out, int
 
 std::uint64_t addressValue(const std::string& hexDigits);
 
-// Whether the address is the one a report gives for the check site: the
-// return address of that call in the driver.
+// A check site as kelb's description gives it: the address a report gives
+// for it, the return address of its call, and the call's source line.
+struct DescribedSite {
+  std::uint64_t address = 0;
+  std::string line;  // "driver.cpp:N"
+};
+std::optional<DescribedSite> describedSite(CheckSite site);
+
+// Whether the address is the one a report gives for the check site.
 ::testing::AssertionResult isCheckSiteAddress(std::uint64_t address, CheckSite site);
 
-#ifdef _WIN32
-// The address kelb.exe reports for the site, as the build found it.
-std::optional<std::uint64_t> checkSiteAddress(CheckSite site);
-#else
-// "file:line" of the instruction at the address, from the binary's line table.
-std::string sourceLineOf(std::uint64_t address);
-
-// "file:line" of a check site in the driver's source.
+// "driver.cpp:N" of a check site in the driver's source (the Linux helpers
+// only: it reads the source tree).
 std::string sourceLineOf(CheckSite site);
-
-// The return addresses of every direct call of `callee` inside `function`
-// (both mangled names), from the binary's disassembly.
-std::vector<std::uint64_t> callReturnAddresses(const std::string& function, const std::string& callee);
-#endif
 
 // The whole check of a failure report: its bytes, A inside kelb::runDriver
 // at the given check site, and R inside enterWithNullFrameLink.

@@ -1,17 +1,16 @@
-// Where a function lies in a built binary, read from its symbol table with
-// the toolchain's nm, so that a test can tell which routine a reported
-// address belongs to.
+// What the build wrote of a built image (cmake/ImageDescription.cmake says
+// how, and in which form): where some of its functions and its code lie,
+// and for kelb the check sites of its driver. The tests read that, as the
+// manual page does, rather than the image itself.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifndef KELB_BINUTILS_PREFIX
 #define KELB_BINUTILS_PREFIX ""
-#endif
-#ifndef KELB_SYMBOL_PREFIX
-#define KELB_SYMBOL_PREFIX ""
 #endif
 
 namespace kelb::test {
@@ -22,11 +21,18 @@ struct Symbol {
   bool contains(std::uint64_t address) const { return address >= start && address < start + size; }
 };
 
-// The binary's own name for a (mangled) symbol: 32-bit Windows puts an
-// underscore before every C and C++ name.
-std::string linkerName(const std::string& name);
+// Where the description of the binary (a path) lies: beside the test kit's
+// programs, or where the Linux build wrote it.
+std::string descriptionPath(const std::string& binary);
 
-// The defined symbol of that (mangled) name, or nothing.
+// The fields after the kind of every line of that kind in the binary's
+// description ("site", "symbol", ...).
+std::vector<std::vector<std::string>> describedLines(const std::string& binary, const std::string& kind);
+
+// The function or label of that (mangled) name, or nothing.
 std::optional<Symbol> symbolOf(const std::string& binary, const std::string& name);
+
+// The section of that name (".text"), or nothing.
+std::optional<Symbol> sectionOf(const std::string& binary, const std::string& name);
 
 }  // namespace kelb::test

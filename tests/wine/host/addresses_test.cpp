@@ -1,6 +1,6 @@
 // kelb.exe's check addresses under Wine from Linux (tests/e2e/failing_steps.h):
-// the steps only a Linux arrangement makes fail, and the calls of the checks
-// in the disassembly.
+// the steps only a Linux arrangement makes fail, and the check sites of
+// kelb.exe's description against the driver's source.
 #include <gtest/gtest.h>
 
 #include "e2e/failing_steps_posix.h"
