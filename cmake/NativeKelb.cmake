@@ -4,14 +4,16 @@
 # of the other Linux processors.
 #   kelb_add_native_kelb(<target> <binary dir>)
 # adds the ExternalProject <target>, outside the default build, whose kelb is
-# <binary dir>/src/kelb.
+# <binary dir>/src/kelb. It takes the job count of the build that runs it,
+# with ExternalProject's own build command: under the same Makefile
+# generator a recursive make, which shares that make's job server, else
+# cmake --build, which takes CMAKE_BUILD_PARALLEL_LEVEL.
 include(ExternalProject)
 function(kelb_add_native_kelb target binary_dir)
   ExternalProject_Add(${target}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${binary_dir}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKELB_WERROR=${KELB_WERROR}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${binary_dir} --target kelb --parallel
     BUILD_BYPRODUCTS ${binary_dir}/src/kelb
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON

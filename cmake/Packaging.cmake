@@ -48,6 +48,9 @@ find_package(Git QUIET)
 set(CPACK_KELB_GIT "${GIT_EXECUTABLE}")
 set(CPACK_KELB_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake)
+# It also writes the archive's COMMIT file into the staged tree, before the
+# staged files' modes are set.
+list(PREPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/SourceArchiveFiles.cmake)
 # CPack holds each pattern against a file's full path: the build and output
 # folders (cmake/BuildFolders.cmake) are those at the top of this tree, so
 # that a tree that itself lies in a folder named build* or out is still

@@ -5,7 +5,21 @@
 # does not track is left out. In a tree without git (an unpacked archive)
 # the patterns of cmake/Packaging.cmake leave out the top-level build and
 # output folders.
+#
+# The archive carries the commit it was made from, in its COMMIT file
+# (cmake/SourceCommit.cmake), so that a build from it names the same commit
+# as one from the clone: made from a clone, the file is written into the
+# staged tree once CPack has copied it (this file is also a pre-build script
+# of CPack's, CPACK_TEMPORARY_INSTALL_DIRECTORY set); a tree without git
+# packs the COMMIT file it holds, if any.
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake)
+if(DEFINED CPACK_TEMPORARY_INSTALL_DIRECTORY)
+  if(DEFINED CPACK_KELB_ARCHIVE_COMMIT)
+    file(WRITE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/${KELB_COMMIT_FILE}" "${CPACK_KELB_ARCHIVE_COMMIT}\n")
+  endif()
+  return()
+endif()
 set(source "${CPACK_KELB_SOURCE_DIR}")
 set(top "")
 if(CPACK_KELB_GIT)
@@ -31,7 +45,9 @@ if(failed)
   message(FATAL_ERROR "git ls-files in ${source} failed (${failed}): ${errors}")
 endif()
 string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" escaped_source "${source}")
-set(CPACK_IGNORE_FILES "/\\.git/" "/\\.git$")
+# The commit is the clone's, not that of a COMMIT file lying in it.
+kelb_source_commit("${source}" "${CPACK_KELB_GIT}" CPACK_KELB_ARCHIVE_COMMIT)
+set(CPACK_IGNORE_FILES "/\\.git/" "/\\.git$" "^${escaped_source}/${KELB_COMMIT_FILE}$")
 string(REGEX MATCHALL "[^\n]+" untracked "${untracked}")
 foreach(path IN LISTS untracked)
   if(path MATCHES "^\"")

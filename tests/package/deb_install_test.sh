@@ -19,9 +19,12 @@ arch=$(dpkg-deb --field "$deb" Architecture)
 example=$(realpath examples/kelb.in)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Another apt or dpkg on the machine may hold the lock for a while: wait for
+# it rather than fail at once.
+aptGet() { apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 removePackage() {
   if dpkg-query -W -f='${Status}' kelb 2>/dev/null | grep -q installed; then
-    apt-get purge -y kelb >/dev/null
+    aptGet purge -y kelb >/dev/null
   fi
 }
 
@@ -34,7 +37,7 @@ fi
 removePackage
 work=$(mktemp -d)
 trap 'removePackage; rm -rf "$work"' EXIT
-apt-get install -y "$deb" >/dev/null
+aptGet install -y "$deb" >/dev/null
 hash -r
 [ "$(command -v kelb)" = /usr/bin/kelb ] || fail "kelb from PATH is $(command -v kelb), not /usr/bin/kelb"
 

@@ -12,7 +12,9 @@
 # have the mode 100644, and the zip's owner ids are 0. On a difference the
 # members of both packages are compared, to name the one that differs. Then
 # each clone builds both packages again out of its tree, in build folders of
-# different names outside it, and those must be the same bytes too.
+# different names outside it, and those must be the same bytes too. The
+# first clone's source archive, unpacked, builds the same .deb as well, and
+# its kelb names the clone's commit.
 #
 # The clones hold the committed HEAD; when the working tree differs from it,
 # the working tree is what is built, committed in the first clone on top of
@@ -166,12 +168,14 @@ hashes() { # label first-folder package...
 
 # Compares and checks the packages of one round: each package is given as
 # its path in the first folder and its path in the second.
+rounds=0
 checkRound() { # label time first-folder second-folder first-package second-package...
   local label=$1 time=$2 one=$3 other=$4 name round
   shift 4
+  rounds=$((rounds + 1))
   while [ $# -ge 2 ]; do
     name=$(basename "$1")
-    round=$work/round-$time-$(basename "$(dirname "$one/$1")")
+    round=$work/round-$rounds-$(basename "$(dirname "$one/$1")")
     unpack "$one/$1" "$round/first/$name"
     unpack "$other/$2" "$round/second/$name"
     if ! cmp -s "$one/$1" "$other/$2"; then
@@ -231,6 +235,21 @@ build "$first" "$work/first-2.log"
 (umask 077 && TZ=JST-9 build "$second" "$work/second-2.log")
 checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$second" "$deb" "$deb" "$armDeb" "$armDeb" "$zip" "$zip"
 hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$armDeb" "$zip"
+
+# The first clone's source archive, unpacked where no clone lies above it,
+# builds the same .deb with the same SOURCE_DATE_EPOCH, and its kelb names
+# the clone's commit.
+(cd "$first" && cpack --preset source) >"$work/archive.log" 2>&1 ||
+  { tail -n 40 "$work/archive.log" >&2; stop "the source archive of $first was not made (log above)"; }
+mkdir "$work/archive"
+tar -xzf "$first/build-release/kelb-$version.tar.gz" -C "$work/archive"
+unpacked=$work/archive/kelb-$version
+(cd "$unpacked" && cmake --workflow --preset release) >"$work/archive-build.log" 2>&1 ||
+  { tail -n 40 "$work/archive-build.log" >&2; stop "the .deb of the source archive did not build (log above)"; }
+checkRound "from the source archive, SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$unpacked" "$deb" "$deb"
+line=$(grep -aoE 'kelb [^ ]+, commit [0-9a-z-]+' "$unpacked/build-release/src/kelb" || true)
+[ "$line" = "kelb $version, commit $(git -C "$first" rev-parse HEAD)" ] ||
+  fail "kelb built from the source archive of $(git -C "$first" rev-parse HEAD) says \"$line\""
 
 # Out of the tree, in build folders of other names and depths.
 outsideFirst=$work/outside/kelb-out

@@ -1,17 +1,20 @@
 # The source archive is the tree: made from a git clone it holds exactly the
-# tracked files, whatever else lies in the clone; made from a tree without
-# git, every file but its top-level build and output folders and git's. Both
-# also when the tree itself lies in a folder whose name those patterns would
-# take (here build-area/out/, with a space too).
+# tracked files, whatever else lies in the clone, and the COMMIT file that
+# names the clone's commit; made from a tree without git, every file but its
+# top-level build and output folders and git's. Both also when the tree
+# itself lies in a folder whose name those patterns would take (here
+# build-area/out/, with a space too).
 #
 # The tree's files are copied there. Without git: a build-* and an out
 # folder are planted, and the archive must hold the copied files, no more and
-# no fewer. Then the copy becomes a clone (its files added to a fresh
+# no fewer. Then the copy becomes a clone (its files committed to a fresh
 # repository): it is configured in b/, a folder that git does not ignore and
-# that holds a CMakeCache.txt, an untracked file and an untracked nested
-# clone are planted, and the archive must hold the tracked files alone. That
-# archive, unpacked, configures in b/ again and builds kelb. With KEEP=<file>
-# the last archive checked stays there, for the build matrix's source cell
+# that holds a CMakeCache.txt, untracked files are planted, among them ones
+# whose names begin a tracked file's or folder's (README beside README.md), and an
+# untracked nested clone, and the archive must hold the tracked files and
+# COMMIT alone. That archive, unpacked, configures in b/ again and builds a
+# kelb whose version line names the clone's commit. With KEEP=<file> the last
+# archive checked stays there, for the build matrix's source cell
 # (tools/build-matrix.sh, KELB_SOURCE_ARCHIVE), so that a CI run makes the
 # tree's archive once.
 #   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK=... -DGENERATOR=... -DCXX=...
@@ -104,6 +107,7 @@ function(expect_archive build label)
     endif()
   endforeach()
   if(NOT packed STREQUAL expected)
+    list(LENGTH expected count)
     set(missing ${expected})
     list(REMOVE_ITEM missing ${packed})
     set(extra ${packed})
@@ -129,8 +133,14 @@ if(NOT GIT)
   return()
 endif()
 file(REMOVE_RECURSE "${tree}/build-release")
+# A clone's archive names the clone's commit, not one a COMMIT file in it names.
+file(REMOVE "${tree}/COMMIT")
+list(REMOVE_ITEM expected COMMIT)
 run("${GIT}" -C "${tree}" init --quiet)
 run("${GIT}" -C "${tree}" add --all)
+run("${GIT}" -C "${tree}" -c user.name=test -c user.email=test@invalid commit --quiet --no-verify -m copy)
+execute_process(COMMAND "${GIT}" -C "${tree}" rev-parse HEAD OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 # What git tracks in the copy is what the archive must hold; the planted
 # folders above are ignored.
 execute_process(COMMAND "${GIT}" -c core.quotePath=false ls-files WORKING_DIRECTORY "${tree}" OUTPUT_VARIABLE tracked
@@ -141,9 +151,16 @@ if(NOT tracked STREQUAL expected)
   message(FATAL_ERROR "the copy's clone tracks other files than were copied: ${tracked}")
 endif()
 file(WRITE "${tree}/doc/notes.txt" "untracked\n")
+# Untracked names that begin tracked ones: a pattern that is not anchored at
+# both ends takes the tracked file or folder with them.
+file(WRITE "${tree}/README" "untracked\n")
+file(WRITE "${tree}/doc/kelb.1" "untracked\n")
+file(WRITE "${tree}/tests/uni/left-out" "untracked\n")
 file(MAKE_DIRECTORY "${tree}/vendor/other")
 run("${GIT}" -C "${tree}/vendor/other" init --quiet)
 file(WRITE "${tree}/vendor/other/CMakeLists.txt" "untracked, in a clone of its own\n")
+list(APPEND expected COMMIT)
+list(SORT expected)
 expect_archive("${tree}/b" "from git")
 if(DEFINED KEEP)
   file(COPY_FILE "${archive}" "${KEEP}")
@@ -153,7 +170,7 @@ if(NOT EXISTS "${tree}/b/CMakeCache.txt")
 endif()
 
 # Unpacked, the archive configures in b/ again, with no stale cache in the way,
-# and builds kelb.
+# and builds kelb, whose version line names the clone's commit.
 set(unpacked "${WORK}/unpacked")
 file(MAKE_DIRECTORY "${unpacked}")
 run(tar -xzf "${archive}" -C "${unpacked}")
@@ -161,4 +178,11 @@ file(GLOB unpacked_tree "${unpacked}/kelb-*")
 run("${CMAKE_COMMAND}" -S "${unpacked_tree}" -B "${unpacked_tree}/b" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
     "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF)
 run("${CMAKE_COMMAND}" --build "${unpacked_tree}/b" --target kelb)
+file(STRINGS "${unpacked_tree}/b/CMakeCache.txt" version REGEX "^CMAKE_PROJECT_VERSION:")
+string(REGEX REPLACE "^[^=]*=" "" version "${version}")
+file(STRINGS "${unpacked_tree}/b/src/kelb" line REGEX "^kelb [^ ]+, commit ")
+if(NOT line STREQUAL "kelb ${version}, commit ${commit}")
+  message(FATAL_ERROR "kelb built from the archive of commit ${commit} says \"${line}\", "
+                      "not \"kelb ${version}, commit ${commit}\"")
+endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -1,8 +1,9 @@
 # kelb's version line, as cmake/VersionLine.cmake writes it: the commit of
 # the tree's own clone, "-modified" after it while tracked files differ
-# (untracked ones do not count), and "unknown" in a tree that is no clone of
-# its own (one lying inside another clone) or without git at all. The file is
-# left alone when its line stays the same, so that kelb is not linked anew.
+# (untracked ones do not count); in a tree that is no clone of its own (one
+# lying inside another clone) or without git at all, the commit its COMMIT
+# file names, as an unpacked source archive has it, else "unknown". The file
+# is left alone when its line stays the same, so that kelb is not linked anew.
 #   cmake -DSOURCE_DIR=... -DWORK=... -DGIT=... -DVERSION=... -P version_line_test.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
@@ -60,6 +61,23 @@ expect_line("without git" "${clone}" "" "unknown")
 # A tree inside the clone, as an unpacked archive may lie in one, is none.
 file(WRITE "${clone}/unpacked/tree/CMakeLists.txt" "\n")
 expect_line("a tree inside another clone" "${clone}/unpacked/tree" "${GIT}" "unknown")
+
+# An unpacked source archive names the commit of its COMMIT file, with git or
+# without, "-modified" too; in a clone of its own the clone's HEAD counts.
+file(WRITE "${clone}/unpacked/tree/COMMIT" "${head}\n")
+expect_line("an archive inside another clone" "${clone}/unpacked/tree" "${GIT}" "${head}")
+file(WRITE "${clone}/unpacked/tree/COMMIT" "${head}-modified\n")
+expect_line("an archive of a modified clone, without git" "${clone}/unpacked/tree" "" "${head}-modified")
+git("${clone}" rev-parse HEAD)
+file(WRITE "${clone}/COMMIT" "${head}\n")
+expect_line("a clone holding a COMMIT file" "${clone}" "${GIT}" "${git_output}")
+file(WRITE "${clone}/unpacked/tree/COMMIT" "not a commit\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${clone}/unpacked/tree -DGIT= -DVERSION=${VERSION}
+                        -DOUTPUT=${output} -P ${SOURCE_DIR}/cmake/VersionLine.cmake
+                RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(result EQUAL 0 OR NOT errors MATCHES "names no commit")
+  message(FATAL_ERROR "a COMMIT file that names no commit gives a version line (${result}):\n${errors}")
+endif()
 
 # This very tree, when it is a clone of its own: its HEAD.
 execute_process(COMMAND "${GIT}" rev-parse --show-toplevel WORKING_DIRECTORY "${SOURCE_DIR}"
