@@ -75,7 +75,8 @@ file(WRITE "${clone}/unpacked/tree/COMMIT" "not a commit\n")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${clone}/unpacked/tree -DGIT= -DVERSION=${VERSION}
                         -DOUTPUT=${output} -P ${SOURCE_DIR}/cmake/VersionLine.cmake
                 RESULT_VARIABLE result ERROR_VARIABLE errors)
-if(result EQUAL 0 OR NOT errors MATCHES "names no commit")
+# CMake wraps the message at its width, wherever the path leaves the words.
+if(result EQUAL 0 OR NOT errors MATCHES "names[ \n]+no[ \n]+commit")
   message(FATAL_ERROR "a COMMIT file that names no commit gives a version line (${result}):\n${errors}")
 endif()
 
