@@ -67,9 +67,9 @@ constexpr std::uint32_t STATUS_BITS = 0x00FFFF00;
 constexpr std::uint32_t ROUND_TOWARD_ZERO = 1;
 
 std::uint32_t readFpc() {
-  std::uint32_t fpc;
-  __asm__ volatile("efpc %0" : "=d"(fpc));
-  return fpc;
+  std::uint32_t word;
+  __asm__ volatile("efpc %0" : "=d"(word));
+  return word;
 }
 
 }  // namespace
