@@ -23,12 +23,15 @@ inline const Frame* faultingFrame(const platform::Context& context) {
 // the thread's stack is used up). The frame pointer stays the faulting one.
 void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop);
 
+// Every processor here calls with the stack pointer on a 16-byte boundary.
+constexpr std::uintptr_t CALL_ALIGNMENT = 16;
+
 // What a call leaves on the stack of this processor and system.
 struct CallFrame {
   // Bytes below the faulting stack pointer that the faulting function may
   // still use (a red zone), which the new frame leaves alone.
   std::uintptr_t leftAlone;
-  // Bytes the new frame takes below the 16-byte boundary under them.
+  // Bytes the new frame takes below the call boundary under them.
   std::uintptr_t size;
   enum class FirstWord {
     NONE,            // the call leaves the return address in a register
@@ -41,7 +44,7 @@ struct CallFrame {
 inline void resumeInRoutineWith(const CallFrame& frame, platform::Context& context, void (*routine)(),
                                 std::uintptr_t stackTop) {
   const std::uintptr_t top = stackTop != 0 ? stackTop : context.stackPointer - frame.leftAlone;
-  const std::uintptr_t sp = (top & ~std::uintptr_t{15}) - frame.size;
+  const std::uintptr_t sp = (top & ~(CALL_ALIGNMENT - 1)) - frame.size;
   if (frame.firstWord == CallFrame::FirstWord::RETURN_ADDRESS)
     *reinterpret_cast<std::uintptr_t*>(sp) = context.instructionPointer;
   if (frame.firstWord == CallFrame::FirstWord::BACK_CHAIN)
