@@ -18,7 +18,6 @@ struct Aarch64 {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Aarch64, SignalContext, Aarch64);
-INSTANTIATE_TYPED_TEST_SUITE_P(Aarch64, SignalContextFramePointer, Aarch64);
 
 }  // namespace
 }  // namespace kelb::platform

@@ -12,18 +12,14 @@
 
 namespace kelb::platform {
 
-template <class Registers>
-class SignalContextBackChain : public ::testing::Test {};
-TYPED_TEST_SUITE_P(SignalContextBackChain);
-
 // Off the recorded stack (a fault on another thread) the back chain is not
 // read: no frame.
-TYPED_TEST_P(SignalContextBackChain, OffTheRecordedStackThereIsNoFrame) {
+TYPED_TEST_P(SignalContext, OffTheRecordedStackThereIsNoFrame) {
   EXPECT_EQ(contextFromSignal(savedAtFault<TypeParam>(), false).framePointer, 0u);
 }
 
 // On the main thread's stack.
-TYPED_TEST_P(SignalContextBackChain, TheFrameIsWhereTheBackChainLeads) {
+TYPED_TEST_P(SignalContext, TheFrameIsWhereTheBackChainLeads) {
   recordStackSegment();
   std::uintptr_t frames[4] = {};
   frames[0] = reinterpret_cast<std::uintptr_t>(&frames[2]);
@@ -34,7 +30,9 @@ TYPED_TEST_P(SignalContextBackChain, TheFrameIsWhereTheBackChainLeads) {
   EXPECT_TRUE(context.onRecordedStack);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(SignalContextBackChain, OffTheRecordedStackThereIsNoFrame,
+REGISTER_TYPED_TEST_SUITE_P(SignalContext, GivesTheRegistersByTheirRoles,
+                            AThreadSentElsewhereReturnsToTheInstructionItStoppedAt,
+                            AThreadLeftWhereItStoppedKeepsItsReturnAddress, OffTheRecordedStackThereIsNoFrame,
                             TheFrameIsWhereTheBackChainLeads);
 
 }  // namespace kelb::platform

@@ -9,9 +9,10 @@
 //   framePointer     where the processor keeps one, which the resume leaves;
 //   entryAddress     where a function entered finds its data from the address
 //                    it was entered at, which the resume sets;
-// and instantiates SignalContext with it, and the suite of how its Frame is
-// found: SignalContextFramePointer (signal_context_posix_frame_pointer_cases.h)
-// or SignalContextBackChain (signal_context_posix_back_chain_cases.h).
+// and instantiates SignalContext with it. The cases of how its Frame is found
+// complete the suite: signal_context_posix_frame_pointer_cases.h or
+// signal_context_posix_back_chain_cases.h, which the processor's file
+// includes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -82,9 +83,5 @@ TYPED_TEST_P(SignalContext, AThreadLeftWhereItStoppedKeepsItsReturnAddress) {
   EXPECT_EQ(TypeParam::nextInstruction(saved), FAULTING_PC);
   EXPECT_EQ(TypeParam::returnAddress(saved), EARLIER_RETURN);
 }
-
-REGISTER_TYPED_TEST_SUITE_P(SignalContext, GivesTheRegistersByTheirRoles,
-                            AThreadSentElsewhereReturnsToTheInstructionItStoppedAt,
-                            AThreadLeftWhereItStoppedKeepsItsReturnAddress);
 
 }  // namespace kelb::platform

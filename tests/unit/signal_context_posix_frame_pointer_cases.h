@@ -11,16 +11,14 @@
 
 namespace kelb::platform {
 
-template <class Registers>
-class SignalContextFramePointer : public ::testing::Test {};
-TYPED_TEST_SUITE_P(SignalContextFramePointer);
-
-TYPED_TEST_P(SignalContextFramePointer, TheFrameLiesBelowTheFramePointer) {
+TYPED_TEST_P(SignalContext, TheFrameLiesBelowTheFramePointer) {
   const Context context = contextFromSignal(savedAtFault<TypeParam>(), true);
   EXPECT_EQ(context.framePointer, FRAME_POINTER_AT_FAULT - TypeParam::FRAME_BELOW_FRAME_POINTER);
   EXPECT_TRUE(context.onRecordedStack);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(SignalContextFramePointer, TheFrameLiesBelowTheFramePointer);
+REGISTER_TYPED_TEST_SUITE_P(SignalContext, GivesTheRegistersByTheirRoles,
+                            AThreadSentElsewhereReturnsToTheInstructionItStoppedAt,
+                            AThreadLeftWhereItStoppedKeepsItsReturnAddress, TheFrameLiesBelowTheFramePointer);
 
 }  // namespace kelb::platform

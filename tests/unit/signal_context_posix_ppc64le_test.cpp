@@ -19,7 +19,6 @@ struct Ppc64le {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Ppc64le, SignalContext, Ppc64le);
-INSTANTIATE_TYPED_TEST_SUITE_P(Ppc64le, SignalContextBackChain, Ppc64le);
 
 }  // namespace
 }  // namespace kelb::platform

@@ -19,7 +19,6 @@ struct Riscv64 {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Riscv64, SignalContext, Riscv64);
-INSTANTIATE_TYPED_TEST_SUITE_P(Riscv64, SignalContextFramePointer, Riscv64);
 
 }  // namespace
 }  // namespace kelb::platform

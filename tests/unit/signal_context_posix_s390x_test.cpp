@@ -19,7 +19,6 @@ struct S390x {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(S390x, SignalContext, S390x);
-INSTANTIATE_TYPED_TEST_SUITE_P(S390x, SignalContextBackChain, S390x);
 
 }  // namespace
 }  // namespace kelb::platform
