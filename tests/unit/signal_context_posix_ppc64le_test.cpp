@@ -1,8 +1,9 @@
-// Where ppc64le saves each role's register for a signal handler, at its index
-// in the kernel's saved general registers (signal_context_posix_cases.h has
-// the cases): the Frame is where the back chain at the stack pointer (r1)
-// leads, a call leaves its return address in the link register, and a
-// function entered at its global entry point computes its TOC from r12.
+// Where ppc64le saves each role's register for a signal handler, by its index
+// in the kernel's saved general registers (the cases:
+// signal_context_posix_cases.h): the Frame is where the back chain at the
+// stack pointer (r1) leads, a call leaves its return address in the link
+// register, and a function entered at its global entry point computes its TOC
+// from r12.
 #include <gtest/gtest.h>
 
 #include "unit/signal_context_posix_back_chain_cases.h"
