@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/windows_errors.h"
 #include "support/temp_dir.h"
@@ -147,37 +148,30 @@ TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) 
     fs::create_symlink("gone/in", t.dir / "dangling");
     return t.create("dangling", file_access::READ, file_disposition::EXISTING_ONLY);
   };
+  using namespace windows_error;
   const struct {
     const char* what;
     Open open;
-    DWORD error;
+    DWORD error;  // the Windows error the open leaves
   } rows[] = {
-      {"open: read-only medium", failingAt<&SystemCalls::open>(1, EROFS, emptiedForWriting),
-       windows_error::WRITE_PROTECT},
-      {"open: no descriptor left", failingAt<&SystemCalls::open>(1, EMFILE, forReading),
-       windows_error::TOO_MANY_OPEN_FILES},
+      {"open: read-only medium", failingAt<&SystemCalls::open>(1, EROFS, emptiedForWriting), WRITE_PROTECT},
+      {"open: no descriptor left", failingAt<&SystemCalls::open>(1, EMFILE, forReading), TOO_MANY_OPEN_FILES},
       // The first open finds no file; the second would create it.
-      {"open of a new file: no room for it", failingAt<&SystemCalls::open>(2, ENOSPC, newFile),
-       windows_error::DISK_FULL},
-      {"fstat", failingAt<&SystemCalls::fstat>(1, EIO, forReading), windows_error::READ_FAULT},
-      {"flock: held elsewhere", failingAt<&SystemCalls::flock>(1, EWOULDBLOCK, forReading),
-       windows_error::SHARING_VIOLATION},
+      {"open of a new file: no room for it", failingAt<&SystemCalls::open>(2, ENOSPC, newFile), DISK_FULL},
+      {"fstat", failingAt<&SystemCalls::fstat>(1, EIO, forReading), READ_FAULT},
+      {"flock: held elsewhere", failingAt<&SystemCalls::flock>(1, EWOULDBLOCK, forReading), SHARING_VIOLATION},
       // Only a file system without locks lets the open go on unlocked.
-      {"flock: refused otherwise", failingAt<&SystemCalls::flock>(1, EINVAL, emptiedForWriting),
-       windows_error::GEN_FAILURE},
-      {"ftruncate", failingAt<&SystemCalls::ftruncate>(1, EIO, emptiedForWriting), windows_error::WRITE_FAULT},
-      {"fcntl: close-on-exec refused", failingAt<&SystemCalls::fcntl>(1, EBADF, notInherited),
-       windows_error::INVALID_HANDLE},
+      {"flock: refused otherwise", failingAt<&SystemCalls::flock>(1, EINVAL, emptiedForWriting), GEN_FAILURE},
+      {"ftruncate", failingAt<&SystemCalls::ftruncate>(1, EIO, emptiedForWriting), WRITE_FAULT},
+      {"fcntl: close-on-exec refused", failingAt<&SystemCalls::fcntl>(1, EBADF, notInherited), INVALID_HANDLE},
       {"fcntl: no room above the standard descriptors", failingAt<&SystemCalls::fcntl>(1, EINVAL, withoutStandardInput),
-       windows_error::TOO_MANY_OPEN_FILES},
+       TOO_MANY_OPEN_FILES},
       // A missing file is FILE_NOT_FOUND only when its directory is there.
-      {"stat of the missing file's directory", failingAt<&SystemCalls::stat>(1, ENOENT, missingFile),
-       windows_error::PATH_NOT_FOUND},
-      {"refusal: a directory, for reading", directory, windows_error::ACCESS_DENIED},
-      {"refusal: a read-only file, emptied for writing", readOnlyFile, windows_error::ACCESS_DENIED},
+      {"stat of the missing file's directory", failingAt<&SystemCalls::stat>(1, ENOENT, missingFile), PATH_NOT_FOUND},
+      {"refusal: a directory, for reading", directory, ACCESS_DENIED},
+      {"refusal: a read-only file, emptied for writing", readOnlyFile, ACCESS_DENIED},
       // A link into a missing directory is PATH_NOT_FOUND once it is read.
-      {"readlink of a dangling link", failingAt<&SystemCalls::readlink>(1, EIO, danglingLink),
-       windows_error::FILE_NOT_FOUND},
+      {"readlink of a dangling link", failingAt<&SystemCalls::readlink>(1, EIO, danglingLink), FILE_NOT_FOUND},
   };
   const int freeBefore = lowestFreeDescriptor();
   for (const auto& row : rows) {
@@ -320,18 +314,15 @@ std::size_t openDescriptors() {
 // its own, and leaves no descriptor open. A call added to an open later is
 // swept with the rest.
 TEST_F(FileServices, AnOpenFailedAtAnyOfItsCallsKeepsNoDescriptor) {
-  const struct {
-    const char* what;
-    Open open;
-  } opens[] = {
+  const std::pair<const char*, Open> opens[] = {
       {"an existing file, for reading", forReading},
       {"an existing file, emptied for writing", emptiedForWriting},
       {"a new file", newFile},
       {"a missing file", missingFile},
       {"an existing file, not inherited", notInherited},
   };
-  for (const auto& open : opens) {
-    SCOPED_TRACE(open.what);
+  for (const auto& [what, open] : opens) {
+    SCOPED_TRACE(what);
     int failing = 1;
     for (;; ++failing) {
       SCOPED_TRACE("call " + std::to_string(failing) + " fails");
@@ -344,7 +335,7 @@ TEST_F(FileServices, AnOpenFailedAtAnyOfItsCallsKeepsNoDescriptor) {
       int made = 0;
       {
         const FailingNthCall calls(failing);
-        handle = open.open(*this);
+        handle = open(*this);
         made = calls.made();
       }
       if (made < failing) {
