@@ -7,9 +7,8 @@
 #include "unit/signal_context_posix_frame_pointer_cases.h"
 
 namespace kelb::platform {
-namespace {
 
-struct Aarch64 {
+struct Aarch64Registers {
   static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.pc; }
   static auto& stackPointer(ucontext_t& saved) { return saved.uc_mcontext.sp; }
   static auto& framePointer(ucontext_t& saved) { return saved.uc_mcontext.regs[29]; }
@@ -17,7 +16,6 @@ struct Aarch64 {
   static constexpr std::uint64_t FRAME_BELOW_FRAME_POINTER = 0;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Aarch64, SignalContext, Aarch64);
+INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextAarch64, SignalContext, Aarch64Registers);
 
-}  // namespace
 }  // namespace kelb::platform

@@ -9,9 +9,8 @@
 #include "unit/signal_context_posix_back_chain_cases.h"
 
 namespace kelb::platform {
-namespace {
 
-struct Ppc64le {
+struct Ppc64leRegisters {
   static auto& stackPointer(ucontext_t& saved) { return saved.uc_mcontext.gp_regs[1]; }
   static auto& entryAddress(ucontext_t& saved) { return saved.uc_mcontext.gp_regs[12]; }
   static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.gp_regs[32]; }
@@ -19,7 +18,6 @@ struct Ppc64le {
   static auto& backChain(ucontext_t& saved) { return stackPointer(saved); }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Ppc64le, SignalContext, Ppc64le);
+INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextPpc64le, SignalContext, Ppc64leRegisters);
 
-}  // namespace
 }  // namespace kelb::platform

@@ -8,9 +8,8 @@
 #include "unit/signal_context_posix_frame_pointer_cases.h"
 
 namespace kelb::platform {
-namespace {
 
-struct Riscv64 {
+struct Riscv64Registers {
   static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.__gregs[0]; }
   static auto& returnAddress(ucontext_t& saved) { return saved.uc_mcontext.__gregs[1]; }
   static auto& stackPointer(ucontext_t& saved) { return saved.uc_mcontext.__gregs[2]; }
@@ -18,7 +17,6 @@ struct Riscv64 {
   static constexpr std::uint64_t FRAME_BELOW_FRAME_POINTER = 16;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Riscv64, SignalContext, Riscv64);
+INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextRiscv64, SignalContext, Riscv64Registers);
 
-}  // namespace
 }  // namespace kelb::platform

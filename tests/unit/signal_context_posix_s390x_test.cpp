@@ -8,9 +8,8 @@
 #include "unit/signal_context_posix_back_chain_cases.h"
 
 namespace kelb::platform {
-namespace {
 
-struct S390x {
+struct S390xRegisters {
   static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.psw.addr; }
   static auto& framePointer(ucontext_t& saved) { return saved.uc_mcontext.gregs[11]; }
   static auto& returnAddress(ucontext_t& saved) { return saved.uc_mcontext.gregs[14]; }
@@ -18,7 +17,6 @@ struct S390x {
   static auto& backChain(ucontext_t& saved) { return framePointer(saved); }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(S390x, SignalContext, S390x);
+INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextS390x, SignalContext, S390xRegisters);
 
-}  // namespace
 }  // namespace kelb::platform
