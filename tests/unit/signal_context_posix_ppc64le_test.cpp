@@ -12,10 +12,10 @@ namespace kelb::platform {
 
 struct Ppc64leRegisters {
   static auto& stackPointer(ucontext_t& saved) { return saved.uc_mcontext.gp_regs[1]; }
+  static auto& backChain(ucontext_t& saved) { return stackPointer(saved); }
   static auto& entryAddress(ucontext_t& saved) { return saved.uc_mcontext.gp_regs[12]; }
   static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.gp_regs[32]; }
   static auto& returnAddress(ucontext_t& saved) { return saved.uc_mcontext.gp_regs[36]; }
-  static auto& backChain(ucontext_t& saved) { return stackPointer(saved); }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextPpc64le, SignalContext, Ppc64leRegisters);

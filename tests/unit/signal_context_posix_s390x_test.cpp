@@ -12,9 +12,9 @@ namespace kelb::platform {
 struct S390xRegisters {
   static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.psw.addr; }
   static auto& framePointer(ucontext_t& saved) { return saved.uc_mcontext.gregs[11]; }
+  static auto& backChain(ucontext_t& saved) { return framePointer(saved); }
   static auto& returnAddress(ucontext_t& saved) { return saved.uc_mcontext.gregs[14]; }
   static auto& stackPointer(ucontext_t& saved) { return saved.uc_mcontext.gregs[15]; }
-  static auto& backChain(ucontext_t& saved) { return framePointer(saved); }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextS390x, SignalContext, S390xRegisters);
