@@ -113,9 +113,10 @@ TEST_F(FileServices, AnInterruptedReadOrWriteIsMadeAgain) {
   CloseHandle(input);
 
   const Handle output = createForWriting();
-  const auto write = [&] { EXPECT_TRUE(WriteFile(output, "abc", 3, &count)); };
+  DWORD written = 0;
+  const auto write = [&] { EXPECT_TRUE(WriteFile(output, "abc", 3, &written)); };
   EXPECT_EQ(callsInterruptedOnce<&SystemCalls::write>(write), 2);
-  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(written, 3u);
   CloseHandle(output);
   EXPECT_EQ(readFile(dir / "out"), "abc");
 }
