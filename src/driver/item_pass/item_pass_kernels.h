@@ -41,7 +41,8 @@
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
-// for every caller.
+// for every caller. The walks they share (item_pass_sweeps.h) are templates
+// over each file's own types instead.
 #pragma once
 
 #include <cstdint>

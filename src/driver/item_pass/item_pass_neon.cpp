@@ -5,22 +5,27 @@
 #include <arm_neon.h>
 
 #include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_sweeps.h"
 
 namespace kelb {
 namespace {
 
-constexpr std::int32_t WIDTH = 4;
+struct Blocks {
+  static constexpr std::int32_t WIDTH = 4;
+  static constexpr std::int32_t ROUND = 4;
 
-// Entries [p, p + 4). Vector adds wrap around; taking the minimum is the
-// strict "replace only by a smaller value".
-inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, int32x4_t one,
-                        int32x4_t value) {
-  const int32x4_t below = vld1q_s32(costTable + p - 1);
-  const int32x4_t here = vld1q_s32(costTable + p);
-  const int32x4_t cost = vminq_s32(vaddq_s32(here, one), vaddq_s32(below, value));
-  vst1q_s32(costTable + p, cost);
-  vst1q_s32(bestTable + p, vminq_s32(vld1q_s32(bestTable + p), cost));
-}
+  static int32x4_t splat(std::int32_t value) { return vdupq_n_s32(value); }
+
+  // Vector adds wrap around; taking the minimum is the strict "replace only
+  // by a smaller value".
+  static void update(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, int32x4_t one, int32x4_t value) {
+    const int32x4_t below = vld1q_s32(costTable + p - 1);
+    const int32x4_t here = vld1q_s32(costTable + p);
+    const int32x4_t cost = vminq_s32(vaddq_s32(here, one), vaddq_s32(below, value));
+    vst1q_s32(costTable + p, cost);
+    vst1q_s32(bestTable + p, vminq_s32(vld1q_s32(bestTable + p), cost));
+  }
+};
 
 constexpr std::int32_t NARROW_WIDTH = 8;
 
@@ -152,17 +157,7 @@ void applyItemNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std
 }
 
 void applyItemNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  const int32x4_t one = vdupq_n_s32(1);
-  const int32x4_t value = vdupq_n_s32(itemValue);
-  std::int32_t top = j;  // the highest entry not yet updated
-  for (; top >= 4 * WIDTH; top -= 4 * WIDTH) {
-    updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 2 * WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 3 * WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 4 * WIDTH + 1, one, value);
-  }
-  for (; top >= WIDTH; top -= WIDTH) updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-  applyItemReference(costTable, bestTable, top, itemValue);
+  applyItemInBlocks<Blocks>(itemValue, j, costTable, bestTable, applyItemReference);
 }
 
 void applyItemPairNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
