@@ -5,11 +5,8 @@
 # a file.
 #   cmake -DBUILD_DIR=... -DWORK=... -DCTEST=... -P fresh_configure_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR WORK CTEST)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(BUILD_DIR WORK CTEST)
 file(REMOVE_RECURSE "${WORK}")
 
 # The build's tests, as ctest lists them.

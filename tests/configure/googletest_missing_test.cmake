@@ -13,11 +13,8 @@
 #         -DEXPECT=<package>|configures "-DARGS=<argument>|<argument>..."
 #         -P googletest_missing_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable SOURCE_DIR WORK HIDE EXPECT ARGS)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE_DIR WORK HIDE EXPECT ARGS)
 file(REMOVE_RECURSE "${WORK}")
 set(empty "${WORK}/empty")
 file(MAKE_DIRECTORY "${empty}")

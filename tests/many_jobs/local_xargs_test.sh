@@ -12,10 +12,8 @@ source "$(dirname "$0")/many_jobs_common.sh"
 needCommands find xargs sh man col perl
 readonly JOB_COUNT=60 FAIL_EVERY=20
 
-scriptBlock=$(manualBlock 1)
-runBlock=$(manualBlock 2)
-expectPrinted "$scriptBlock" "kelb-jobs.sh"
-expectPrinted "$runBlock" "xargs run"
+printedBlocks "kelb-jobs.sh" "xargs run"
+scriptBlock=${blocks[0]} runBlock=${blocks[1]}
 
 makeReferences
 cd "$work"

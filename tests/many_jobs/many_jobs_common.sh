@@ -53,6 +53,19 @@ manualBlock() {
   "$sourceDir/tools/check-docs.sh" --manual-block "$testName" "$1"
 }
 
+# The blocks marked for this test, in order, into the array blocks: one for
+# each name given (what the block is, for the messages), each checked
+# against the rendered page.
+printedBlocks() {
+  blocks=()
+  local number=1
+  for what in "$@"; do
+    blocks+=("$(manualBlock "$number")")
+    expectPrinted "${blocks[-1]}" "$what"
+    number=$((number + 1))
+  done
+}
+
 # The manual's script that runs the jobs of the directories it is given, in
 # the work directory, where the recipes find it.
 writeJobsScript() {

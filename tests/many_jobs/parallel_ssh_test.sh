@@ -19,12 +19,8 @@ needCommands parallel ssh ssh-keygen /usr/sbin/sshd setsid mkfifo man col perl
 readonly JOB_COUNT=120 FAIL_EVERY=50 BATCH=10
 readonly NODES="node1 node2"
 
-scriptBlock=$(manualBlock 1)
-listBlock=$(manualBlock 2)
-runBlock=$(manualBlock 3)
-expectPrinted "$scriptBlock" "kelb-jobs.sh"
-expectPrinted "$listBlock" "job list"
-expectPrinted "$runBlock" "parallel run"
+printedBlocks "kelb-jobs.sh" "job list" "parallel run"
+scriptBlock=${blocks[0]} listBlock=${blocks[1]} runBlock=${blocks[2]}
 grep -q -- "--sshlogin ${NODES// /,} " <<<"$runBlock" || fail "the recipe does not run on $NODES: $runBlock"
 # The page's batches of 100 become batches of $BATCH, so that the test's
 # jobs make several.

@@ -21,14 +21,8 @@ needCommands slurmctld slurmd sbatch squeue scontrol scancel sinfo munged mungek
 # test, with several tasks. The submission's 1000 becomes this number.
 readonly JOB_COUNT=300 CHUNK=40 FAIL_EVERY=100
 
-jobsScriptBlock=$(manualBlock 1)
-listBlock=$(manualBlock 2)
-scriptBlock=$(manualBlock 3)
-submitBlock=$(manualBlock 4)
-expectPrinted "$jobsScriptBlock" "kelb-jobs.sh"
-expectPrinted "$listBlock" "job list"
-expectPrinted "$scriptBlock" "batch script"
-expectPrinted "$submitBlock" "submission"
+printedBlocks "kelb-jobs.sh" "job list" "batch script" "submission"
+jobsScriptBlock=${blocks[0]} listBlock=${blocks[1]} scriptBlock=${blocks[2]} submitBlock=${blocks[3]}
 [ "$(grep -o 1000 <<<"$submitBlock" | wc -l)" = 2 ] ||
   fail "the submission does not name its 1000 directories a task twice (array size and argument): $submitBlock"
 submit=${submitBlock//1000/$CHUNK}

@@ -5,11 +5,8 @@
 # a template in a script of its own, as the renderers do.
 #   cmake -DSOURCE_DIR=... -DWORK=... -P fill_placeholders_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable SOURCE_DIR WORK)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(SOURCE_DIR WORK)
 file(REMOVE_RECURSE "${WORK}")
 
 # Each row: name | the caller's settings | the template | the text filled in,

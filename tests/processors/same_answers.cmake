@@ -8,11 +8,8 @@
 #   cmake -DKELB=<kelb under test> -DREFERENCE=<answers of the x86-64 kelb>
 #         -DCORPORA=fuzz/corpus -DWORK=<folder> -P same_answers.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable KELB REFERENCE CORPORA WORK)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(KELB REFERENCE CORPORA WORK)
 
 # The answers of the kelb under test, as the reference's were written.
 set(answers ${WORK}/answers)

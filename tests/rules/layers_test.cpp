@@ -67,12 +67,6 @@ std::vector<std::string> places(const std::vector<std::string>& violations) {
   return found;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 // The check names every kind of include it is for, and nothing the map allows.
 TEST(Layers, PlantedIncludesAreNamed) {
   TempDir tree;

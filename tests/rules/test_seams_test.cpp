@@ -46,12 +46,6 @@ std::vector<std::string> misplacedSeamIncludes(const std::filesystem::path& root
   return misplaced;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 TEST(TestSeams, PlantedIncludesAreNamed) {
   TempDir tree;
   plant(tree.path(), "src/textio/textio_testing.cpp",

@@ -42,6 +42,13 @@ inline void plant(const std::filesystem::path& root, const std::string& file, co
   writeFile(root / file, text);
 }
 
+// The lines, one to a line, for a failure message.
+inline std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 // Whether c may be part of a word as grep -w counts words.
 inline bool isWordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

@@ -8,11 +8,8 @@
 # writes).
 #   cmake -DBUILD_DIR=... -DWORK=... -DCTEST=... -P test_listing_test.cmake
 cmake_policy(VERSION 3.25)
-foreach(variable BUILD_DIR WORK CTEST)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptArguments.cmake)
+kelb_require_arguments(BUILD_DIR WORK CTEST)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home")
 file(GLOB listing "${BUILD_DIR}/tests/wine/kelb_item_pass_tests*_include.cmake")
