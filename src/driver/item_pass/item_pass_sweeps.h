@@ -13,9 +13,10 @@
 // - update(costTable, bestTable, p, one, value), the item on the block
 //   [p, p + WIDTH), loading all it reads before it stores.
 //
-// The item's value comes first, then j, then the tables: GCC's register
-// choices follow the order in which a function first uses its arguments, and
-// that is the order of the kernels' own code, whose instructions this keeps.
+// Each walk takes its arguments in the order in which its loop first uses
+// them (the item's value, then j, then the tables, for the block walks): GCC's
+// register choices follow that order, and this one gives each kernel the
+// instructions of the walk written out in its own body.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,31 @@
 
 #include "driver/item_pass/item_pass_kernels.h"
 
+// The entry-by-entry walk must stay one entry at a time even where the
+// optimiser could vectorise it.
+#if defined(__clang__)
+#define KELB_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define KELB_SCALAR_LOOP
+#endif
+
 namespace kelb {
+
+// One item entry by entry, downwards, so that entry i - 1 still holds its
+// value from before the item; Entries::add(a, b) gives each sum. The plain
+// pass (wrapping 32-bit sums) and the plain narrow kernel (saturating ones).
+template <typename Entries, typename Entry>
+[[gnu::always_inline]] inline void applyItemEntryByEntry(std::int32_t j, Entry* costTable, Entry itemValue,
+                                                         Entry* bestTable) {
+  KELB_SCALAR_LOOP
+  for (std::int32_t i = j; i >= 1; --i) {
+    const Entry skipped = Entries::add(costTable[i], 1);
+    const Entry chosen = Entries::add(costTable[i - 1], itemValue);
+    costTable[i] = skipped < chosen ? skipped : chosen;
+    if (bestTable[i] > costTable[i]) bestTable[i] = costTable[i];
+  }
+  costTable[0] = Entries::add(costTable[0], 1);
+}
 
 // Blocks top - WIDTH + 1, top - 2 * WIDTH + 1, ... in that order, one per k.
 template <typename Blocks, typename Entry, typename Vector, std::int32_t... k>
