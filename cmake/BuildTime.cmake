@@ -1,7 +1,9 @@
 # The time that stands for a build of the tree in source, in seconds since
 # 1970-01-01 UTC: SOURCE_DATE_EPOCH when it is set and not empty, else the
-# time of the commit checked out there, else the date of the newest entry in
-# its doc/changelog. origin says which.
+# time of the commit checked out there, else the commit time that the COMMIT
+# file of an unpacked source archive names, else the date of the newest entry
+# in its doc/changelog. origin says which.
+include(${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake)
 
 # The time of a Debian change-log trailer ("... Tue, 22 Dec 2026 05:00:00 +0000")
 # in seconds since 1970-01-01 UTC.
@@ -60,6 +62,10 @@ function(kelb_build_time source out origin)
   else()
     kelb_commit_time(${source} time)
     set(from "the commit")
+    if(time STREQUAL "")
+      kelb_archive_commit_time(${source} time)
+      set(from "${KELB_COMMIT_FILE}")
+    endif()
     if(time STREQUAL "")
       kelb_changelog_time(${source}/doc/changelog time)
       set(from "doc/changelog")

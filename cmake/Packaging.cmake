@@ -38,7 +38,7 @@ else()
 endif()
 
 # The source archive, kelb-<version>.tar.gz: `cpack --preset source`. It
-# builds without git (the build time then comes from doc/changelog). Made
+# builds without git (the build time then comes from its COMMIT file). Made
 # from a git clone it holds the tracked files (cmake/SourceArchiveFiles.cmake
 # asks git when the archive is made); made from a tree without git, all but
 # the build and output folders.

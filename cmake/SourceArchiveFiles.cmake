@@ -6,17 +6,22 @@
 # the patterns of cmake/Packaging.cmake leave out the top-level build and
 # output folders.
 #
-# The archive carries the commit it was made from, in its COMMIT file
-# (cmake/SourceCommit.cmake), so that a build from it names the same commit
-# as one from the clone: made from a clone, the file is written into the
-# staged tree once CPack has copied it (this file is also a pre-build script
-# of CPack's, CPACK_TEMPORARY_INSTALL_DIRECTORY set); a tree without git
-# packs the COMMIT file it holds, if any.
+# The archive carries the commit it was made from and that commit's time, in
+# its COMMIT file (cmake/SourceCommit.cmake), so that a build from it names
+# the same commit and gives its packages the same time as one from the
+# clone: made from a clone, the file is written into the staged tree once
+# CPack has copied it (this file is also a pre-build script of CPack's,
+# CPACK_TEMPORARY_INSTALL_DIRECTORY set); a tree without git packs the
+# COMMIT file it holds, if any.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake)
 if(DEFINED CPACK_TEMPORARY_INSTALL_DIRECTORY)
   if(DEFINED CPACK_KELB_ARCHIVE_COMMIT)
-    file(WRITE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/${KELB_COMMIT_FILE}" "${CPACK_KELB_ARCHIVE_COMMIT}\n")
+    set(lines "${CPACK_KELB_ARCHIVE_COMMIT}\n")
+    if(CPACK_KELB_ARCHIVE_TIME MATCHES "^[0-9]+$")
+      string(APPEND lines "${CPACK_KELB_ARCHIVE_TIME}\n")
+    endif()
+    file(WRITE "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/${KELB_COMMIT_FILE}" "${lines}")
   endif()
   return()
 endif()
@@ -47,6 +52,8 @@ endif()
 string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" escaped_source "${source}")
 # The commit is the clone's, not that of a COMMIT file lying in it.
 kelb_source_commit("${source}" "${CPACK_KELB_GIT}" CPACK_KELB_ARCHIVE_COMMIT)
+execute_process(COMMAND "${CPACK_KELB_GIT}" log -1 --format=%ct WORKING_DIRECTORY "${source}"
+                OUTPUT_VARIABLE CPACK_KELB_ARCHIVE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 set(CPACK_IGNORE_FILES "/\\.git/" "/\\.git$" "^${escaped_source}/${KELB_COMMIT_FILE}$")
 string(REGEX MATCHALL "[^\n]+" untracked "${untracked}")
 foreach(path IN LISTS untracked)

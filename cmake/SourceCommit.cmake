@@ -2,8 +2,29 @@
 # the tree's own clone, with "-modified" after it while tracked files differ
 # from it; in a tree that is no clone of its own (an unpacked source archive,
 # or a tree lying inside another clone), the commit that the source archive
-# wrote into its COMMIT file; else "unknown".
+# wrote into its COMMIT file; else "unknown". The file's second line is
+# that commit's time in seconds since 1970, which stands for the time of a
+# build from the archive as the commit's time does for one from the clone.
 set(KELB_COMMIT_FILE COMMIT)
+
+# The commit time that the COMMIT file of the tree in source names, or
+# nothing when it has none.
+function(kelb_archive_commit_time source out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT EXISTS "${source}/${KELB_COMMIT_FILE}")
+    return()
+  endif()
+  file(STRINGS "${source}/${KELB_COMMIT_FILE}" lines LIMIT_COUNT 2)
+  list(LENGTH lines count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(GET lines 1 time)
+  if(NOT time MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${source}/${KELB_COMMIT_FILE} names no commit time: \"${time}\"")
+  endif()
+  set(${out} ${time} PARENT_SCOPE)
+endfunction()
 
 # The commit of the tree in source, asking git (empty: no git) in its own clone.
 function(kelb_source_commit source git out)

@@ -67,17 +67,15 @@ cell() {
 # windowsCell NAME BUILD LDFLAGS CONFIGURE-ARGUMENTS...: kelb.exe from this
 # tree, configured with those LDFLAGS (the nested Linux builds keep their
 # own), everything built and the whole suite run under Wine, with the Wine
-# variables the windows test preset sets and prefixes inside the build, whose
-# servers it stops at the end.
+# prefixes inside the build that its tests set, whose servers it stops at
+# the end.
 windowsCell() {
   local name=$1 build=$2 ldflags=$3 started=$SECONDS status=0
   shift 3
   {
     LDFLAGS=$ldflags cmake -S "$source" -B "$build" -DKELB_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine "$@" &&
       cmake --build "$build" --parallel "$windowsJobs" &&
-      WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
-        KELB_UNPRIVILEGED_WINEPREFIX="$build/wineprefix-nobody" \
-        ctest --test-dir "$build" --no-tests=error --output-on-failure --parallel "$windowsJobs"
+      ctest --test-dir "$build" --no-tests=error --output-on-failure --parallel "$windowsJobs"
   } >"$work/$name.log" 2>&1 || status=$?
   stopWineServer "$build/wineprefix"
   stopWineServer "$build/wineprefix-nobody" asUnprivileged

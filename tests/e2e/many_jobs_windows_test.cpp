@@ -89,30 +89,59 @@ struct Jobs {
 };
 
 // The recipes call kelb by name: the kit's kelb.exe comes first on the path.
-RunOptions recipeRun(const Jobs& jobs, const std::string& program) {
+RunOptions recipeRun(const TempDir& dir, const std::string& program) {
   RunOptions options;
-  options.workDir = jobs.dir.path();
+  options.workDir = dir.path();
   options.program = program;
   const char* path = std::getenv("PATH");
   options.environment = {"PATH=" + fs::path(KELB_BINARY).parent_path().string() + ";" + (path ? path : "")};
   return options;
 }
 
-TEST(ManyJobs, TheManualsBatchFileRunsEveryFolderAsAJob) {
+// The manual's runjobs.cmd, run by cmd.exe in the folder of jobs.
+RunResult runBatchFile(const TempDir& dir, bool kelbOnPath) {
   const std::string batch = manualDisplay("C:\\jobs>type runjobs.cmd");
-  ASSERT_NE(batch.find("for /d"), NOT_FOUND) << "kelb.txt shows no runjobs.cmd";
+  EXPECT_NE(batch.find("for /d"), NOT_FOUND) << "kelb.txt shows no runjobs.cmd";
+  writeFile(dir / "runjobs.cmd", batch.substr(batch.find("\r\n") + 2));
   const std::optional<std::string> cmd = programOnPath(L"cmd.exe");
-  ASSERT_TRUE(cmd) << "no cmd.exe on the search path";
-  Jobs jobs;
-  writeFile(jobs.dir / "runjobs.cmd", batch.substr(batch.find("\r\n") + 2));
-  RunOptions options = recipeRun(jobs, *cmd);
+  EXPECT_TRUE(cmd) << "no cmd.exe on the search path";
+  RunOptions options = recipeRun(dir, cmd.value_or("cmd.exe"));
   options.args = {"/c", "runjobs.cmd"};
-
+  if (!kelbOnPath) options.environment = {"PATH=" + fs::path(*cmd).parent_path().string()};
   const RunResult run = runProgram(options);
+  EXPECT_TRUE(run.exited) << batch;
+  return run;
+}
 
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(sortedLines(run.out), Jobs::expectedStatus()) << batch << run.err;
+TEST(ManyJobs, TheManualsBatchFileRunsEveryFolderAsAJob) {
+  Jobs jobs;
+  const RunResult run = runBatchFile(jobs.dir, true);
+  EXPECT_EQ(sortedLines(run.out), Jobs::expectedStatus()) << run.err;
+  EXPECT_EQ(run.exitCode, 1) << "two jobs failed";
   jobs.expectJobOutcomes();
+}
+
+TEST(ManyJobs, TheManualsBatchFileEndsWith0WhenNoJobFailed) {
+  TempDir dir;
+  for (const char* folder : {"monday", "friday night"}) {
+    fs::create_directory(dir / folder);
+    writeFile(dir / folder / "kelb.in", EXAMPLE_INPUT);
+  }
+  const RunResult run = runBatchFile(dir, true);
+  EXPECT_EQ(sortedLines(run.out), (std::vector<std::string>{"0 friday night", "0 monday"})) << run.err;
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+// cmd's code for a command it cannot find, and its words in the report.
+TEST(ManyJobs, TheManualsBatchFileListsAJobWithoutKelbOnThePathWith9009) {
+  TempDir dir;
+  fs::create_directory(dir / "monday");
+  writeFile(dir / "monday" / "kelb.in", EXAMPLE_INPUT);
+  const RunResult run = runBatchFile(dir, false);
+  EXPECT_EQ(sortedLines(run.out), std::vector<std::string>{"9009 monday"}) << run.err;
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(readFile(dir / "monday" / "report.txt").value_or("").find("kelb"), NOT_FOUND);
+  EXPECT_FALSE(fs::exists(dir / "monday" / "kelb.out"));
 }
 
 // PowerShell 7 is pwsh.exe, which Windows does not ship and Wine has not.
@@ -126,7 +155,7 @@ TEST(ManyJobs, TheManualsPowerShellLinesRunEveryFolderAsAJob) {
   std::string here = script;
   here.replace(here.find("C:\\jobs"), 7, fs::path(jobs.dir.path()).make_preferred().string());
   writeFile(jobs.dir / "jobs.ps1", here);
-  RunOptions options = recipeRun(jobs, *pwsh);
+  RunOptions options = recipeRun(jobs.dir, *pwsh);
   options.args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", "jobs.ps1"};
 
   const RunResult run = runProgram(options);

@@ -1,6 +1,7 @@
 # The time a build gives its packages: SOURCE_DATE_EPOCH, else the time of
-# the commit at the top of the tree, else the newest change-log entry's date,
-# which must convert as date(1) converts it.
+# the commit at the top of the tree, else the commit time that the tree's
+# COMMIT file names (an unpacked source archive's), else the newest
+# change-log entry's date, which must convert as date(1) converts it.
 #   cmake -DWORK=<scratch folder> -P build_time_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/BuildTime.cmake)
@@ -48,13 +49,18 @@ foreach(date IN LISTS dates)
   expect("changelog dated ${date}" "${got}" "${wanted}")
 endforeach()
 
-# A repository whose commit is at 1500000000, and a tree without git inside it.
+# A repository whose commit is at 1500000000, a tree without git inside it,
+# and one unpacked from a source archive, whose COMMIT file names the time of
+# its commit.
 date_of("02 Mar 2024 10:20:30 +0000" weekday changelog_time)
 set(changelog_date "${weekday}, 02 Mar 2024 10:20:30 +0000")
 set(repository ${WORK}/repository)
 set(unpacked ${repository}/unpacked)
 write_changelog(${repository} "${changelog_date}")
 write_changelog(${unpacked} "${changelog_date}")
+set(archive ${repository}/archive)
+write_changelog(${archive} "${changelog_date}")
+file(WRITE ${archive}/COMMIT "0123abcd\n1400000000\n")
 find_package(Git REQUIRED)
 set(ENV{GIT_COMMITTER_DATE} "@1500000000 +0000")
 foreach(step IN ITEMS "init --quiet" "add doc" "-c user.name=kelb -c user.email=m@example.org commit --quiet -m entry")
@@ -67,6 +73,8 @@ set(cases
   "1234567890|${repository}|1234567890|SOURCE_DATE_EPOCH"
   "|${repository}|1500000000|the commit"
   "|${unpacked}|${changelog_time}|doc/changelog"
+  "|${archive}|1400000000|COMMIT"
+  "1234567890|${archive}|1234567890|SOURCE_DATE_EPOCH"
   "1234567890|${unpacked}|1234567890|SOURCE_DATE_EPOCH")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")

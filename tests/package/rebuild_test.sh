@@ -13,8 +13,8 @@
 # members of both packages are compared, to name the one that differs. Then
 # each clone builds both packages again out of its tree, in build folders of
 # different names outside it, and those must be the same bytes too. The
-# first clone's source archive, unpacked, builds the same .deb as well, and
-# its kelb names the clone's commit.
+# first clone's source archive, unpacked, builds the same .deb without
+# SOURCE_DATE_EPOCH as well, and its kelb names the clone's commit.
 #
 # The clones hold the committed HEAD; when the working tree differs from it,
 # the working tree is what is built, committed in the first clone on top of
@@ -229,16 +229,9 @@ git clone --quiet "$first" "$second"
 checkRound "without SOURCE_DATE_EPOCH" "$commitTime" "$first" "$second" "$deb" "$deb" "$armDeb" "$armDeb" "$zip" "$zip"
 hashes "without SOURCE_DATE_EPOCH" "$first" "$deb" "$armDeb" "$zip"
 
-fixedTime=1700000001
-export SOURCE_DATE_EPOCH=$fixedTime
-build "$first" "$work/first-2.log"
-(umask 077 && TZ=JST-9 build "$second" "$work/second-2.log")
-checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$second" "$deb" "$deb" "$armDeb" "$armDeb" "$zip" "$zip"
-hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$armDeb" "$zip"
-
 # The first clone's source archive, unpacked where no clone lies above it,
-# builds the same .deb with the same SOURCE_DATE_EPOCH, and its kelb names
-# the clone's commit.
+# builds the same .deb, its COMMIT file giving it the commit's time, and its
+# kelb names the clone's commit.
 (cd "$first" && cpack --preset source) >"$work/archive.log" 2>&1 ||
   { tail -n 40 "$work/archive.log" >&2; stop "the source archive of $first was not made (log above)"; }
 mkdir "$work/archive"
@@ -246,10 +239,17 @@ tar -xzf "$first/build-release/kelb-$version.tar.gz" -C "$work/archive"
 unpacked=$work/archive/kelb-$version
 (cd "$unpacked" && cmake --workflow --preset release) >"$work/archive-build.log" 2>&1 ||
   { tail -n 40 "$work/archive-build.log" >&2; stop "the .deb of the source archive did not build (log above)"; }
-checkRound "from the source archive, SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$unpacked" "$deb" "$deb"
+checkRound "from the source archive, without SOURCE_DATE_EPOCH" "$commitTime" "$first" "$unpacked" "$deb" "$deb"
 line=$(grep -aoE 'kelb [^ ]+, commit [0-9a-z-]+' "$unpacked/build-release/src/kelb" || true)
 [ "$line" = "kelb $version, commit $(git -C "$first" rev-parse HEAD)" ] ||
   fail "kelb built from the source archive of $(git -C "$first" rev-parse HEAD) says \"$line\""
+
+fixedTime=1700000001
+export SOURCE_DATE_EPOCH=$fixedTime
+build "$first" "$work/first-2.log"
+(umask 077 && TZ=JST-9 build "$second" "$work/second-2.log")
+checkRound "SOURCE_DATE_EPOCH=$fixedTime" "$fixedTime" "$first" "$second" "$deb" "$deb" "$armDeb" "$armDeb" "$zip" "$zip"
+hashes "SOURCE_DATE_EPOCH=$fixedTime" "$first" "$deb" "$armDeb" "$zip"
 
 # Out of the tree, in build folders of other names and depths.
 outsideFirst=$work/outside/kelb-out

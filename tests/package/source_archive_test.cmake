@@ -12,8 +12,8 @@
 # that holds a CMakeCache.txt, untracked files are planted, among them ones
 # whose names begin a tracked file's or folder's (README beside README.md), and an
 # untracked nested clone, and the archive must hold the tracked files and
-# COMMIT alone. That archive, unpacked, configures in b/ again and builds a
-# kelb whose version line names the clone's commit. With KEEP=<file> the last
+# COMMIT alone. That archive, unpacked, configures in b/ again, with the
+# commit's time, and builds a kelb whose version line names the clone's commit. With KEEP=<file> the last
 # archive checked stays there, for the build matrix's source cell
 # (tools/build-matrix.sh, KELB_SOURCE_ARCHIVE), so that a CI run makes the
 # tree's archive once.
@@ -141,6 +141,8 @@ run("${GIT}" -C "${tree}" add --all)
 run("${GIT}" -C "${tree}" -c user.name=test -c user.email=test@invalid commit --quiet --no-verify -m copy)
 execute_process(COMMAND "${GIT}" -C "${tree}" rev-parse HEAD OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${GIT}" -C "${tree}" log -1 --format=%ct OUTPUT_VARIABLE commit_time
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 # What git tracks in the copy is what the archive must hold; the planted
 # folders above are ignored.
 execute_process(COMMAND "${GIT}" -c core.quotePath=false ls-files WORKING_DIRECTORY "${tree}" OUTPUT_VARIABLE tracked
@@ -170,13 +172,20 @@ if(NOT EXISTS "${tree}/b/CMakeCache.txt")
 endif()
 
 # Unpacked, the archive configures in b/ again, with no stale cache in the way,
-# and builds kelb, whose version line names the clone's commit.
+# takes the time of the clone's commit for its packages, as a build in the
+# clone does, and builds kelb, whose version line names the clone's commit.
 set(unpacked "${WORK}/unpacked")
 file(MAKE_DIRECTORY "${unpacked}")
 run(tar -xzf "${archive}" -C "${unpacked}")
 file(GLOB unpacked_tree "${unpacked}/kelb-*")
-run("${CMAKE_COMMAND}" -S "${unpacked_tree}" -B "${unpacked_tree}/b" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
-    "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF)
+set(ENV{SOURCE_DATE_EPOCH} "")
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${unpacked_tree}" -B "${unpacked_tree}/b" -G "${GENERATOR}"
+                        "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_ASM_COMPILER=${ASM}" -DBUILD_TESTING=OFF
+                OUTPUT_VARIABLE configured COMMAND_ERROR_IS_FATAL ANY)
+string(FIND "${configured}" "Time of the build: ${commit_time} (from COMMIT)" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the archive's build does not take the commit's time, ${commit_time}:\n${configured}")
+endif()
 run("${CMAKE_COMMAND}" --build "${unpacked_tree}/b" --target kelb)
 file(STRINGS "${unpacked_tree}/b/CMakeCache.txt" version REGEX "^CMAKE_PROJECT_VERSION:")
 string(REGEX REPLACE "^[^=]*=" "" version "${version}")

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/windows_errors.h"
 #include "support/temp_dir.h"
@@ -35,63 +36,6 @@ int lowestFreeDescriptor() {
   return fd;
 }
 
-TEST_F(FileServices, InterruptedCallsAreMadeAgain) {
-  const struct {
-    const char* what;
-    std::function<int(FileServices&)> run;  // the injected call's count, after a successful service call
-  } rows[] = {
-      {"open",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::open> open({{1, failWith(EINTR)}});
-         const Handle handle = t.openForReading();
-         EXPECT_NE(handle, handle_value::INVALID);
-         CloseHandle(handle);
-         return open.calls();
-       }},
-      {"flock",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINTR)}});
-         const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, handle_value::INVALID);
-         CloseHandle(handle);
-         return flock.calls();
-       }},
-      {"ftruncate",
-       [](FileServices& t) {
-         writeFile(t.dir / "out", "older output");  // only a file with bytes is cut
-         InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EINTR)}});
-         const Handle handle = t.createForWriting();
-         EXPECT_NE(handle, handle_value::INVALID);
-         CloseHandle(handle);
-         EXPECT_EQ(readFile(t.dir / "out"), "");
-         return ftruncate.calls();
-       }},
-      {"read",
-       [](FileServices& t) {
-         const Handle handle = t.openForReading();
-         InjectedCalls<&SystemCalls::read> read({{1, failWith(EINTR)}});
-         char buffer[8] = {};
-         DWORD count = 0;
-         EXPECT_TRUE(ReadFile(handle, buffer, sizeof buffer, &count));
-         EXPECT_EQ(std::string(buffer, count), "1 2");
-         CloseHandle(handle);
-         return read.calls();
-       }},
-      {"write",
-       [](FileServices& t) {
-         const Handle handle = t.createForWriting();
-         InjectedCalls<&SystemCalls::write> write({{1, failWith(EINTR)}});
-         DWORD count = 0;
-         EXPECT_TRUE(WriteFile(handle, "abc", 3, &count));
-         EXPECT_EQ(count, 3u);
-         CloseHandle(handle);
-         EXPECT_EQ(readFile(t.dir / "out"), "abc");
-         return write.calls();
-       }},
-  };
-  for (const auto& row : rows) EXPECT_EQ(row.run(*this), 2) << row.what;
-}
-
 TEST_F(FileServices, InterruptedCloseIsNotMadeAgain) {
   const Handle handle = openForReading();
   {
@@ -104,108 +48,131 @@ TEST_F(FileServices, InterruptedCloseIsNotMadeAgain) {
   EXPECT_TRUE(CloseHandle(handle));
 }
 
-TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) {
+using Open = std::function<Handle(FileServices&)>;
+
+// The opens that the file services make, on the fixture's files.
+Handle forReading(FileServices& t) { return t.openForReading(); }
+Handle emptiedForWriting(FileServices& t) { return t.createForWriting(); }
+Handle newFile(FileServices& t) { return t.create("new", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE); }
+Handle missingFile(FileServices& t) { return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY); }
+Handle notInherited(FileServices& t) {
+  return CreateFileA((t.dir / "in").string().c_str(), file_access::READ, 0, false, file_disposition::EXISTING_ONLY,
+                     file_attribute::NORMAL);
+}
+
+// The open, made while the call numbered `at` (from 1) of one entry fails
+// with the errno.
+template <auto Entry>
+Open failingAt(int at, int error, Open open) {
+  return [=](FileServices& t) {
+    InjectedCalls<Entry> injected({{at, failWith(error)}});
+    return open(t);
+  };
+}
+
+// The calls that one entry saw while `run` ran, the first of them
+// interrupted.
+template <auto Entry>
+int callsInterruptedOnce(const std::function<void()>& run) {
+  InjectedCalls<Entry> injected({{1, failWith(EINTR)}});
+  run();
+  return injected.calls();
+}
+
+TEST_F(FileServices, InterruptedCallsOfAnOpenAreMadeAgain) {
   const struct {
     const char* what;
-    std::function<Handle(FileServices&)> open;
-    DWORD error;
+    int (*callsOf)(const std::function<void()>&);
+    Open open;
+    const char* outAfter;  // what out holds after the open, when it opens out
   } rows[] = {
-      {"open: read-only medium",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::open> open({{1, failWith(EROFS)}});
-         return t.createForWriting();
-       },
-       windows_error::WRITE_PROTECT},
-      {"open: no descriptor left",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::open> open({{1, failWith(EMFILE)}});
-         return t.openForReading();
-       },
-       windows_error::TOO_MANY_OPEN_FILES},
-      {"open of a new file: no room for it",
-       [](FileServices& t) {
-         // The first open finds no file; the second would create it.
-         InjectedCalls<&SystemCalls::open> open({{2, failWith(ENOSPC)}});
-         return t.create("new", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE);
-       },
-       windows_error::DISK_FULL},
-      {"fstat",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::fstat> fstat({{1, failWith(EIO)}});
-         return t.openForReading();
-       },
-       windows_error::READ_FAULT},
-      {"flock: held elsewhere",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EWOULDBLOCK)}});
-         return t.openForReading();
-       },
-       windows_error::SHARING_VIOLATION},
+      {"open", callsInterruptedOnce<&SystemCalls::open>, forReading, nullptr},
+      {"flock", callsInterruptedOnce<&SystemCalls::flock>, emptiedForWriting, ""},
+      {"ftruncate", callsInterruptedOnce<&SystemCalls::ftruncate>, emptiedForWriting, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    writeFile(dir / "out", "older output");  // only a file with bytes is cut
+    Handle handle = handle_value::INVALID;
+    EXPECT_EQ(row.callsOf([&] { handle = row.open(*this); }), 2);
+    EXPECT_NE(handle, handle_value::INVALID);
+    CloseHandle(handle);
+    if (row.outAfter != nullptr) {
+      EXPECT_EQ(readFile(dir / "out"), row.outAfter);
+    }
+  }
+}
+
+TEST_F(FileServices, AnInterruptedReadOrWriteIsMadeAgain) {
+  const Handle input = openForReading();
+  char buffer[8] = {};
+  DWORD count = 0;
+  const auto read = [&] { EXPECT_TRUE(ReadFile(input, buffer, sizeof buffer, &count)); };
+  EXPECT_EQ(callsInterruptedOnce<&SystemCalls::read>(read), 2);
+  EXPECT_EQ(std::string(buffer, count), "1 2");
+  CloseHandle(input);
+
+  const Handle output = createForWriting();
+  DWORD written = 0;
+  const auto write = [&] { EXPECT_TRUE(WriteFile(output, "abc", 3, &written)); };
+  EXPECT_EQ(callsInterruptedOnce<&SystemCalls::write>(write), 2);
+  EXPECT_EQ(written, 3u);
+  CloseHandle(output);
+  EXPECT_EQ(readFile(dir / "out"), "abc");
+}
+
+TEST_F(FileServices, EveryFailingStepOfAnOpenGivesItsErrorAndKeepsNoDescriptor) {
+  // With standard input closed the open lands on 0 and must move.
+  const Open withoutStandardInput = [](FileServices& t) {
+    const int input = ::dup(STDIN_FILENO);
+    ::close(STDIN_FILENO);
+    const Handle handle = t.openForReading();
+    EXPECT_EQ(::fcntl(STDIN_FILENO, F_GETFD), -1) << "descriptor 0 kept";
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+    return handle;
+  };
+  // Refused once open: a directory, and (for root, whom the bits do not
+  // stop) a file without write bits, which stands for read-only.
+  const Open directory = [](FileServices& t) {
+    fs::create_directory(t.dir / "directory");
+    return t.create("directory", file_access::READ, file_disposition::EXISTING_ONLY);
+  };
+  const Open readOnlyFile = [](FileServices& t) {
+    writeFile(t.dir / "read-only", "kept");
+    fs::permissions(t.dir / "read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Handle handle = t.create("read-only", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE);
+    EXPECT_EQ(readFile(t.dir / "read-only"), "kept");
+    return handle;
+  };
+  const Open danglingLink = [](FileServices& t) {
+    fs::create_symlink("gone/in", t.dir / "dangling");
+    return t.create("dangling", file_access::READ, file_disposition::EXISTING_ONLY);
+  };
+  using namespace windows_error;
+  const struct {
+    const char* what;
+    Open open;
+    DWORD error;  // the Windows error the open leaves
+  } rows[] = {
+      {"open: read-only medium", failingAt<&SystemCalls::open>(1, EROFS, emptiedForWriting), WRITE_PROTECT},
+      {"open: no descriptor left", failingAt<&SystemCalls::open>(1, EMFILE, forReading), TOO_MANY_OPEN_FILES},
+      // The first open finds no file; the second would create it.
+      {"open of a new file: no room for it", failingAt<&SystemCalls::open>(2, ENOSPC, newFile), DISK_FULL},
+      {"fstat", failingAt<&SystemCalls::fstat>(1, EIO, forReading), READ_FAULT},
+      {"flock: held elsewhere", failingAt<&SystemCalls::flock>(1, EWOULDBLOCK, forReading), SHARING_VIOLATION},
       // Only a file system without locks lets the open go on unlocked.
-      {"flock: refused otherwise",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::flock> flock({{1, failWith(EINVAL)}});
-         return t.createForWriting();
-       },
-       windows_error::GEN_FAILURE},
-      {"ftruncate",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::ftruncate> ftruncate({{1, failWith(EIO)}});
-         return t.createForWriting();
-       },
-       windows_error::WRITE_FAULT},
-      {"fcntl: close-on-exec refused",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::fcntl> fcntl({{1, failWith(EBADF)}});
-         return CreateFileA((t.dir / "in").string().c_str(), file_access::READ, 0, false,
-                            file_disposition::EXISTING_ONLY, file_attribute::NORMAL);
-       },
-       windows_error::INVALID_HANDLE},
-      {"fcntl: no room above the standard descriptors",
-       [](FileServices& t) {
-         // With standard input closed the open lands on 0 and must move.
-         const int input = ::dup(STDIN_FILENO);
-         ::close(STDIN_FILENO);
-         InjectedCalls<&SystemCalls::fcntl> fcntl({{1, failWith(EINVAL)}});
-         const Handle handle = t.openForReading();
-         EXPECT_EQ(::fcntl(STDIN_FILENO, F_GETFD), -1) << "descriptor 0 kept";
-         ::dup2(input, STDIN_FILENO);
-         ::close(input);
-         return handle;
-       },
-       windows_error::TOO_MANY_OPEN_FILES},
+      {"flock: refused otherwise", failingAt<&SystemCalls::flock>(1, EINVAL, emptiedForWriting), GEN_FAILURE},
+      {"ftruncate", failingAt<&SystemCalls::ftruncate>(1, EIO, emptiedForWriting), WRITE_FAULT},
+      {"fcntl: close-on-exec refused", failingAt<&SystemCalls::fcntl>(1, EBADF, notInherited), INVALID_HANDLE},
+      {"fcntl: no room above the standard descriptors", failingAt<&SystemCalls::fcntl>(1, EINVAL, withoutStandardInput),
+       TOO_MANY_OPEN_FILES},
       // A missing file is FILE_NOT_FOUND only when its directory is there.
-      {"stat of the missing file's directory",
-       [](FileServices& t) {
-         InjectedCalls<&SystemCalls::stat> stat({{1, failWith(ENOENT)}});
-         return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY);
-       },
-       windows_error::PATH_NOT_FOUND},
-      // Refused once open: a directory, and (for root, whom the bits do not
-      // stop) a file without write bits, which stands for read-only.
-      {"refusal: a directory, for reading",
-       [](FileServices& t) {
-         fs::create_directory(t.dir / "directory");
-         return t.create("directory", file_access::READ, file_disposition::EXISTING_ONLY);
-       },
-       windows_error::ACCESS_DENIED},
-      {"refusal: a read-only file, emptied for writing",
-       [](FileServices& t) {
-         writeFile(t.dir / "read-only", "kept");
-         fs::permissions(t.dir / "read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-         const Handle handle = t.create("read-only", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE);
-         EXPECT_EQ(readFile(t.dir / "read-only"), "kept");
-         return handle;
-       },
-       windows_error::ACCESS_DENIED},
+      {"stat of the missing file's directory", failingAt<&SystemCalls::stat>(1, ENOENT, missingFile), PATH_NOT_FOUND},
+      {"refusal: a directory, for reading", directory, ACCESS_DENIED},
+      {"refusal: a read-only file, emptied for writing", readOnlyFile, ACCESS_DENIED},
       // A link into a missing directory is PATH_NOT_FOUND once it is read.
-      {"readlink of a dangling link",
-       [](FileServices& t) {
-         fs::create_symlink("gone/in", t.dir / "dangling");
-         InjectedCalls<&SystemCalls::readlink> readlink({{1, failWith(EIO)}});
-         return t.create("dangling", file_access::READ, file_disposition::EXISTING_ONLY);
-       },
-       windows_error::FILE_NOT_FOUND},
+      {"readlink of a dangling link", failingAt<&SystemCalls::readlink>(1, EIO, danglingLink), FILE_NOT_FOUND},
   };
   const int freeBefore = lowestFreeDescriptor();
   for (const auto& row : rows) {
@@ -348,24 +315,15 @@ std::size_t openDescriptors() {
 // its own, and leaves no descriptor open. A call added to an open later is
 // swept with the rest.
 TEST_F(FileServices, AnOpenFailedAtAnyOfItsCallsKeepsNoDescriptor) {
-  const struct {
-    const char* what;
-    std::function<Handle(FileServices&)> open;
-  } opens[] = {
-      {"an existing file, for reading", [](FileServices& t) { return t.openForReading(); }},
-      {"an existing file, emptied for writing", [](FileServices& t) { return t.createForWriting(); }},
-      {"a new file",
-       [](FileServices& t) { return t.create("new", file_access::WRITE, file_disposition::CREATE_OR_TRUNCATE); }},
-      {"a missing file",
-       [](FileServices& t) { return t.create("missing", file_access::READ, file_disposition::EXISTING_ONLY); }},
-      {"an existing file, not inherited",
-       [](FileServices& t) {
-         return CreateFileA((t.dir / "in").string().c_str(), file_access::READ, 0, false,
-                            file_disposition::EXISTING_ONLY, file_attribute::NORMAL);
-       }},
+  const std::pair<const char*, Open> opens[] = {
+      {"an existing file, for reading", forReading},
+      {"an existing file, emptied for writing", emptiedForWriting},
+      {"a new file", newFile},
+      {"a missing file", missingFile},
+      {"an existing file, not inherited", notInherited},
   };
-  for (const auto& open : opens) {
-    SCOPED_TRACE(open.what);
+  for (const auto& [what, open] : opens) {
+    SCOPED_TRACE(what);
     int failing = 1;
     for (;; ++failing) {
       SCOPED_TRACE("call " + std::to_string(failing) + " fails");
@@ -378,7 +336,7 @@ TEST_F(FileServices, AnOpenFailedAtAnyOfItsCallsKeepsNoDescriptor) {
       int made = 0;
       {
         const FailingNthCall calls(failing);
-        handle = open.open(*this);
+        handle = open(*this);
         made = calls.made();
       }
       if (made < failing) {

@@ -149,19 +149,18 @@ void failWithOsError() {
 TEST(OsErrorChain, ReachesLineTwoOfTheReport) {
   using S = Statement;
   const test::TempDir dir;
+  // The line for a code with no message of its own.
+  const std::string unknown = "EXCEPTION : Unknown Run-Time error : ";
   const struct {
     const char* what;
     std::function<void()> fail;
-    std::string_view line2;
+    std::string line2;
   } cases[] = {
-      {"EROFS on open", failing<&SystemCalls::open>(EROFS, S::OpenWrite, dir),
-       "EXCEPTION : Unknown Run-Time error : 150"},
-      {"EIO on write", failing<&SystemCalls::write>(EIO, S::CloseWithNothingPending, dir),
-       "EXCEPTION : Unknown Run-Time error : 160"},
-      {"EIO on read", failing<&SystemCalls::read>(EIO, S::Read, dir), "EXCEPTION : Unknown Run-Time error : 161"},
-      {"unlisted errno", failing<&SystemCalls::open>(ENXIO, S::OpenRead, dir),
-       "EXCEPTION : Unknown Run-Time error : 162"},
-      {"ELOOP", failing<&SystemCalls::open>(ELOOP, S::OpenRead, dir), "EXCEPTION : Unknown Run-Time error : 1921"},
+      {"EROFS on open", failing<&SystemCalls::open>(EROFS, S::OpenWrite, dir), unknown + "150"},
+      {"EIO on write", failing<&SystemCalls::write>(EIO, S::CloseWithNothingPending, dir), unknown + "160"},
+      {"EIO on read", failing<&SystemCalls::read>(EIO, S::Read, dir), unknown + "161"},
+      {"unlisted errno", failing<&SystemCalls::open>(ENXIO, S::OpenRead, dir), unknown + "162"},
+      {"ELOOP", failing<&SystemCalls::open>(ELOOP, S::OpenRead, dir), unknown + "1921"},
       {"lock held", failing<&SystemCalls::flock>(EWOULDBLOCK, S::OpenRead, dir), "EINOUTERROR : Access denied"},
       // 206 is both the Windows number for a name too long and a code with a
       // row of its own; the number passes through unchanged and takes that row.
@@ -170,15 +169,14 @@ TEST(OsErrorChain, ReachesLineTwoOfTheReport) {
       {"EMFILE", failing<&SystemCalls::open>(EMFILE, S::OpenRead, dir), "EINOUTERROR : Too many open files"},
       {"EBADF", failing<&SystemCalls::write>(EBADF, S::CloseWithNothingPending, dir),
        "EINOUTERROR : Invalid file handle"},
-      {"EIO on fstat", failing<&SystemCalls::fstat>(EIO, S::OpenRead, dir), "EXCEPTION : Unknown Run-Time error : 161"},
-      {"EIO on ftruncate", failing<&SystemCalls::ftruncate>(EIO, S::OpenWrite, dir),
-       "EXCEPTION : Unknown Run-Time error : 160"},
+      {"EIO on fstat", failing<&SystemCalls::fstat>(EIO, S::OpenRead, dir), unknown + "161"},
+      {"EIO on ftruncate", failing<&SystemCalls::ftruncate>(EIO, S::OpenWrite, dir), unknown + "160"},
       {"ENOSPC, nothing pending", failing<&SystemCalls::write>(ENOSPC, S::CloseWithNothingPending, dir),
-       "EXCEPTION : Unknown Run-Time error : 112"},
+       unknown + "112"},
       {"ENOSPC, bytes pending", failing<&SystemCalls::write>(ENOSPC, S::CloseWithBytesPending, dir),
        "EINOUTERROR : Disk Full"},
-      {"OS error 53", failWithOsError<53>, "EXCEPTION : Unknown Run-Time error : 053"},
-      {"OS error 65536 + 53", failWithOsError<65536 + 53>, "EXCEPTION : Unknown Run-Time error : 053"},
+      {"OS error 53", failWithOsError<53>, unknown + "053"},
+      {"OS error 65536 + 53", failWithOsError<65536 + 53>, unknown + "053"},
   };
   for (const auto& row : cases) {
     test::writeFile(dir / "kelb.in", "1 2");

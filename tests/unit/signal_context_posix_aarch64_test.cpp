@@ -1,50 +1,21 @@
-// The arm64 signal context: the roles the filter sees, and the resume as a
-// call, whose return address arm64 keeps in the link register (x30).
-#include "platform/posix/signal_context.h"
-
+// Where arm64 saves each role's register for a signal handler
+// (the cases: signal_context_posix_cases.h): the frame pointer is x29,
+// where the Frame lies, and a call leaves its return address in x30, the link
+// register.
 #include <gtest/gtest.h>
 
+#include "unit/signal_context_posix_frame_pointer_cases.h"
+
 namespace kelb::platform {
-namespace {
 
-constexpr std::uint64_t FAULTING_PC = 0x400C4C;
-constexpr std::uint64_t ROUTINE = 0x4039D0;
+struct Aarch64Registers {
+  static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.pc; }
+  static auto& stackPointer(ucontext_t& saved) { return saved.uc_mcontext.sp; }
+  static auto& framePointer(ucontext_t& saved) { return saved.uc_mcontext.regs[29]; }
+  static auto& returnAddress(ucontext_t& saved) { return saved.uc_mcontext.regs[30]; }
+  static constexpr std::uint64_t FRAME_BELOW_FRAME_POINTER = 0;
+};
 
-ucontext_t savedAtFault() {
-  ucontext_t saved{};
-  saved.uc_mcontext.pc = FAULTING_PC;
-  saved.uc_mcontext.sp = 0x7FFFF000;
-  saved.uc_mcontext.regs[29] = 0x7FFFF100;
-  saved.uc_mcontext.regs[30] = 0x400FA8;
-  return saved;
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextAarch64, SignalContext, Aarch64Registers);
 
-TEST(SignalContextAarch64, GivesPcSpAndX29ByTheirRoles) {
-  const Context context = contextFromSignal(savedAtFault(), true);
-  EXPECT_EQ(context.instructionPointer, FAULTING_PC);
-  EXPECT_EQ(context.stackPointer, 0x7FFFF000u);
-  EXPECT_EQ(context.framePointer, 0x7FFFF100u);
-  EXPECT_TRUE(context.onRecordedStack);
-}
-
-TEST(SignalContextAarch64, AThreadSentElsewhereReturnsToTheInstructionItStoppedAt) {
-  ucontext_t saved = savedAtFault();
-  Context context = contextFromSignal(saved, true);
-  context.instructionPointer = ROUTINE;
-  context.stackPointer = 0x7FFFE000;
-  writeBackContext(context, saved);
-  EXPECT_EQ(saved.uc_mcontext.pc, ROUTINE);
-  EXPECT_EQ(saved.uc_mcontext.sp, 0x7FFFE000u);
-  EXPECT_EQ(saved.uc_mcontext.regs[29], 0x7FFFF100u);
-  EXPECT_EQ(saved.uc_mcontext.regs[30], FAULTING_PC);
-}
-
-TEST(SignalContextAarch64, AThreadLeftWhereItStoppedKeepsItsLinkRegister) {
-  ucontext_t saved = savedAtFault();
-  writeBackContext(contextFromSignal(saved, true), saved);
-  EXPECT_EQ(saved.uc_mcontext.pc, FAULTING_PC);
-  EXPECT_EQ(saved.uc_mcontext.regs[30], 0x400FA8u);
-}
-
-}  // namespace
 }  // namespace kelb::platform

@@ -1,58 +1,22 @@
-// The riscv64 signal context: the roles the filter sees, and the resume as a
-// call, whose return address riscv64 keeps in ra.
-#include "platform/posix/signal_context.h"
-
+// Where riscv64 saves each role's register for a signal handler
+// (the cases: signal_context_posix_cases.h): the pc stands in for x0, the
+// frame pointer is s0, with the Frame (the caller's s0 and the return
+// address) in the 16 bytes below it, and a call leaves its return address in
+// ra.
 #include <gtest/gtest.h>
 
+#include "unit/signal_context_posix_frame_pointer_cases.h"
+
 namespace kelb::platform {
-namespace {
 
-constexpr std::uint64_t FAULTING_PC = 0x400C4C;
-constexpr std::uint64_t ROUTINE = 0x4039D0;
-constexpr std::uint64_t EARLIER_RETURN = 0x400FA8;
+struct Riscv64Registers {
+  static auto& nextInstruction(ucontext_t& saved) { return saved.uc_mcontext.__gregs[0]; }
+  static auto& returnAddress(ucontext_t& saved) { return saved.uc_mcontext.__gregs[1]; }
+  static auto& stackPointer(ucontext_t& saved) { return saved.uc_mcontext.__gregs[2]; }
+  static auto& framePointer(ucontext_t& saved) { return saved.uc_mcontext.__gregs[8]; }
+  static constexpr std::uint64_t FRAME_BELOW_FRAME_POINTER = 16;
+};
 
-// Indices of the saved registers: the pc stands in for x0.
-constexpr int PROGRAM_COUNTER = 0;
-constexpr int RETURN_ADDRESS = 1;
-constexpr int STACK_POINTER = 2;
-constexpr int FRAME_POINTER = 8;
+INSTANTIATE_TYPED_TEST_SUITE_P(SignalContextRiscv64, SignalContext, Riscv64Registers);
 
-ucontext_t savedAtFault() {
-  ucontext_t saved{};
-  saved.uc_mcontext.__gregs[PROGRAM_COUNTER] = FAULTING_PC;
-  saved.uc_mcontext.__gregs[STACK_POINTER] = 0x7FFFF000;
-  saved.uc_mcontext.__gregs[FRAME_POINTER] = 0x7FFFF100;
-  saved.uc_mcontext.__gregs[RETURN_ADDRESS] = EARLIER_RETURN;
-  return saved;
-}
-
-TEST(SignalContextRiscv64, GivesTheRegistersByTheirRoles) {
-  const Context context = contextFromSignal(savedAtFault(), true);
-  EXPECT_EQ(context.instructionPointer, FAULTING_PC);
-  EXPECT_EQ(context.stackPointer, 0x7FFFF000u);
-  // The frame record: the 16 bytes below s0.
-  EXPECT_EQ(context.framePointer, 0x7FFFF100u - 16);
-  EXPECT_TRUE(context.onRecordedStack);
-}
-
-TEST(SignalContextRiscv64, AThreadSentElsewhereReturnsToTheInstructionItStoppedAt) {
-  ucontext_t saved = savedAtFault();
-  Context context = contextFromSignal(saved, false);
-  context.instructionPointer = ROUTINE;
-  context.stackPointer = 0x7FFFE000;
-  writeBackContext(context, saved);
-  EXPECT_EQ(saved.uc_mcontext.__gregs[PROGRAM_COUNTER], ROUTINE);
-  EXPECT_EQ(saved.uc_mcontext.__gregs[STACK_POINTER], 0x7FFFE000u);
-  EXPECT_EQ(saved.uc_mcontext.__gregs[FRAME_POINTER], 0x7FFFF100u);
-  EXPECT_EQ(saved.uc_mcontext.__gregs[RETURN_ADDRESS], FAULTING_PC);
-}
-
-TEST(SignalContextRiscv64, AThreadLeftWhereItStoppedKeepsItsReturnAddress) {
-  ucontext_t saved = savedAtFault();
-  writeBackContext(contextFromSignal(saved, false), saved);
-  EXPECT_EQ(saved.uc_mcontext.__gregs[PROGRAM_COUNTER], FAULTING_PC);
-  EXPECT_EQ(saved.uc_mcontext.__gregs[RETURN_ADDRESS], EARLIER_RETURN);
-}
-
-}  // namespace
 }  // namespace kelb::platform

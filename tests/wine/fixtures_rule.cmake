@@ -5,8 +5,11 @@
 # also run kelb.exe as the unprivileged user, HOST_FIXTURES. Without them
 # ctest may stop a server while the test runs, and Wine ends a program whose
 # server has gone with exit code 0; so a Windows test program also passes
-# only on the pass expression that its own output must match. Fails naming
-# each test that lacks one.
+# only on the pass expression that its own output must match. Each of them,
+# and each test that sets up or cleans up a fixture, runs with the build's
+# own Wine prefix (BUILD_DIR/wineprefix), set by its environment or by the
+# env its command starts with, whether ctest runs from a preset or not.
+# Fails naming each test that lacks one.
 #
 #   cmake -DCTEST=... -DBUILD_DIR=... -DWINE=... -DHOST_PROGRAM=...
 #         -DSERVER_FIXTURE=... -DHOST_FIXTURES=a,b -P fixtures_rule.cmake
@@ -53,12 +56,14 @@ foreach(i RANGE ${last})
   string(JSON test GET "${json}" tests ${i})
   string(JSON name GET "${test}" name)
   string(JSON program ERROR_VARIABLE no_command GET "${test}" command 0)
-  # A test run through env (the kit programs' emulator, which sets Wine's
-  # prefix so) runs the first word after env's settings, found on PATH.
+  test_property(environment "${test}" ENVIRONMENT)
+  # A test run through env (the kit programs' emulator) runs the first word
+  # after env's settings, found on PATH.
   if(NOT no_command AND program MATCHES "(^|/)env$")
     set(word 1)
     string(JSON program GET "${test}" command ${word})
     while(program MATCHES "^[A-Za-z_][A-Za-z0-9_]*=")
+      list(APPEND environment "${program}")
       math(EXPR word "${word} + 1")
       string(JSON program GET "${test}" command ${word})
     endwhile()
@@ -70,6 +75,10 @@ foreach(i RANGE ${last})
   endif()
   test_property(setup "${test}" FIXTURES_SETUP)
   test_property(cleanup "${test}" FIXTURES_CLEANUP)
+  set(prefix "WINEPREFIX=${BUILD_DIR}/wineprefix")
+  if((setup OR cleanup) AND NOT prefix IN_LIST environment)
+    string(APPEND lacking "\n  ${name} runs without ${prefix}")
+  endif()
   if(no_command OR setup OR cleanup)
     continue()
   endif()
@@ -88,6 +97,9 @@ foreach(i RANGE ${last})
       string(APPEND lacking "\n  ${name} passes on its exit code alone")
     endif()
   endif()
+  if(NOT prefix IN_LIST environment)
+    string(APPEND lacking "\n  ${name} runs without ${prefix}")
+  endif()
   test_property(held "${test}" FIXTURES_REQUIRED)
   foreach(fixture IN LISTS needed)
     if(NOT fixture IN_LIST held)
@@ -100,6 +112,6 @@ if(under_wine EQUAL 0 OR host EQUAL 0)
   message(FATAL_ERROR "found ${under_wine} tests under ${WINE} and ${host} of ${HOST_PROGRAM}: expected both")
 endif()
 if(lacking)
-  message(FATAL_ERROR "tests that start kelb.exe without a fixture they need:${lacking}")
+  message(FATAL_ERROR "tests that start kelb.exe without a fixture or the Wine prefix they need:${lacking}")
 endif()
 message(STATUS "${under_wine} tests under Wine and ${host} host tests hold their fixtures")

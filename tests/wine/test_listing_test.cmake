@@ -1,5 +1,5 @@
 # `ctest -N` in the Windows build lists kelb.exe's tests by running each test
-# program under Wine. Run without the windows test preset's environment and
+# program under Wine. Run with no Wine setting in its environment and
 # with a HOME of this test's own, with one program's list made stale so that
 # it is listed anew and no Wine server running in the build's prefix (the
 # listing starts one, as a bare `ctest -N` does; the tests' server starts

@@ -2,7 +2,7 @@
 # start | stop: the Wine prefix and server of the user nobody, for the test
 # that needs a user whom the read-only attribute stops (Wine maps it to the
 # Unix write bits, which root ignores). Does nothing unless run as root with
-# KELB_UNPRIVILEGED_WINEPREFIX set (the windows test preset sets it, inside
+# KELB_UNPRIVILEGED_WINEPREFIX set (the Windows build sets it for its tests, inside
 # the build tree); without it the read-only test skips.
 set -eu
 . "$(dirname "$0")/../../tools/lib.sh"
