@@ -3,15 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
-
-void skipRestOfLine(std::FILE* file) {
-  int c;
-  while ((c = std::fgetc(file)) != '\n' && c != EOF) {
-  }
-}
-
-}  // namespace
+#include "scalar_input.h"
 
 int main() {
   std::FILE* in = std::fopen("kelb.in", "r");
@@ -19,12 +11,12 @@ int main() {
   std::int32_t itemCount = 0;
   std::int32_t costLimit = 0;
   if (std::fscanf(in, "%d %d", &itemCount, &costLimit) != 2) return 1;
-  skipRestOfLine(in);
+  kelb::bench::skipRestOfLine(in);
   std::int64_t sum = 0;
   for (std::int32_t j = 1; j <= itemCount; ++j) {
     std::int32_t itemValue = 0;
     if (std::fscanf(in, "%d", &itemValue) != 1) return 1;
-    skipRestOfLine(in);
+    kelb::bench::skipRestOfLine(in);
     sum += itemValue;
   }
   std::fclose(in);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "scalar_input.h"
+
 #include "driver/driver.h"
 #include "driver/item_pass/item_pass_kernels.h"
 
@@ -11,12 +13,6 @@ namespace {
 
 std::int32_t costTable[kelb::TABLE_LAST_INDEX + 1];
 std::int32_t bestTable[kelb::TABLE_LAST_INDEX + 1];
-
-void skipRestOfLine(std::FILE* file) {
-  int c;
-  while ((c = std::fgetc(file)) != '\n' && c != EOF) {
-  }
-}
 
 }  // namespace
 
@@ -27,12 +23,12 @@ int main() {
   std::int32_t costLimit = 0;
   if (std::fscanf(in, "%d %d", &itemCount, &costLimit) != 2) return 1;
   if (itemCount < 0 || itemCount > kelb::TABLE_LAST_INDEX || costLimit < 0) return 1;
-  skipRestOfLine(in);
+  kelb::bench::skipRestOfLine(in);
   for (std::int32_t i = 1; i <= itemCount; ++i) costTable[i] = bestTable[i] = kelb::UNREACHED_COST;
   for (std::int32_t j = 1; j <= itemCount; ++j) {
     std::int32_t itemValue = 0;
     if (std::fscanf(in, "%d", &itemValue) != 1) return 1;
-    skipRestOfLine(in);
+    kelb::bench::skipRestOfLine(in);
     kelb::applyItemReference(costTable, bestTable, j, itemValue);
   }
   std::fclose(in);

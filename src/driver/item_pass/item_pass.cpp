@@ -1,16 +1,15 @@
 #include "driver/item_pass/item_pass.h"
 
 #include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_sweeps.h"
 #include "driver/item_pass/item_pass_targets.h"
 
 // The reference must stay one entry at a time even where the optimiser could
-// vectorise it.
+// vectorise it (clang: the loop's own pragma, in item_pass_sweeps.h).
 #if defined(__clang__)
 #define KELB_SCALAR_FUNCTION
-#define KELB_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
 #else
 #define KELB_SCALAR_FUNCTION __attribute__((optimize("no-tree-vectorize")))
-#define KELB_SCALAR_LOOP
 #endif
 
 namespace kelb {
@@ -21,19 +20,15 @@ std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+struct Wrapping {
+  static std::int32_t add(std::int32_t a, std::int32_t b) { return wrappingAdd(a, b); }
+};
+
 }  // namespace
 
 KELB_SCALAR_FUNCTION
 void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  // Downwards, so that entry i - 1 still holds its value from before this item.
-  KELB_SCALAR_LOOP
-  for (std::int32_t i = j; i >= 1; --i) {
-    const std::int32_t skipped = wrappingAdd(costTable[i], 1);
-    const std::int32_t chosen = wrappingAdd(costTable[i - 1], itemValue);
-    costTable[i] = skipped < chosen ? skipped : chosen;
-    if (bestTable[i] > costTable[i]) bestTable[i] = costTable[i];
-  }
-  costTable[0] = wrappingAdd(costTable[0], 1);
+  applyItemEntryByEntry<Wrapping>(j, costTable, itemValue, bestTable);
 }
 
 void applyItemPairHead(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t bottom,

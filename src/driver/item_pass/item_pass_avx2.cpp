@@ -2,22 +2,30 @@
 #include <immintrin.h>
 
 #include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_sweeps.h"
 
 namespace kelb {
 namespace {
 
-constexpr std::int32_t WIDTH = 8;
+struct Blocks {
+  static constexpr std::int32_t WIDTH = 8;
+  static constexpr std::int32_t ROUND = 4;
 
-// Entries [p, p + 8). Vector adds wrap around; the minimums are signed, and
-// taking the minimum is the strict "replace only by a smaller value".
-inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m256i one, __m256i value) {
-  const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p - 1));
-  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p));
-  const __m256i cost = _mm256_min_epi32(_mm256_add_epi32(here, one), _mm256_add_epi32(below, value));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(costTable + p), cost);
-  __m256i* best = reinterpret_cast<__m256i*>(bestTable + p);
-  _mm256_storeu_si256(best, _mm256_min_epi32(_mm256_loadu_si256(best), cost));
-}
+  static __m256i splat(std::int32_t value) { return _mm256_set1_epi32(value); }
+
+  // Vector adds wrap around; the minimums are signed, and taking the minimum
+  // is the strict "replace only by a smaller value".
+  static void update(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m256i one, __m256i value) {
+    const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p - 1));
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(costTable + p));
+    const __m256i cost = _mm256_min_epi32(_mm256_add_epi32(here, one), _mm256_add_epi32(below, value));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(costTable + p), cost);
+    __m256i* best = reinterpret_cast<__m256i*>(bestTable + p);
+    _mm256_storeu_si256(best, _mm256_min_epi32(_mm256_loadu_si256(best), cost));
+  }
+};
+
+constexpr std::int32_t WIDTH = Blocks::WIDTH;
 
 // The first of two items on entries [p, p + 8), from the entries
 // p - 1 .. p + 7 as they were before it.
@@ -48,13 +56,6 @@ inline __m256i updatePairBlock(std::int32_t* costTable, std::int32_t* bestTable,
   __m256i* best = reinterpret_cast<__m256i*>(bestTable + p);
   _mm256_storeu_si256(best, _mm256_min_epi32(_mm256_min_epi32(_mm256_loadu_si256(best), firstUpper), second));
   return firstBelow;
-}
-
-// The highest t <= j for which the block [t - WIDTH + 1, t] starts on a
-// 32-byte boundary of costTable.
-std::int32_t alignedBlockTop(const std::int32_t* costTable, std::int32_t j) {
-  const auto start = reinterpret_cast<std::uintptr_t>(costTable + j - WIDTH + 1);
-  return j - static_cast<std::int32_t>(start % (WIDTH * sizeof(std::int32_t)) / sizeof(std::int32_t));
 }
 
 constexpr std::int32_t NARROW_WIDTH = 16;
@@ -221,18 +222,7 @@ void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable,
 }
 
 void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i value = _mm256_set1_epi32(itemValue);
-  std::int32_t top = j;  // the highest entry not yet updated
-  // Four blocks a round keep the loop's own instructions few.
-  for (; top >= 4 * WIDTH; top -= 4 * WIDTH) {
-    updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 2 * WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 3 * WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 4 * WIDTH + 1, one, value);
-  }
-  for (; top >= WIDTH; top -= WIDTH) updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-  applyItemReference(costTable, bestTable, top, itemValue);
+  applyItemInBlocks<Blocks>(itemValue, j, costTable, bestTable, applyItemReference);
 }
 
 void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
@@ -246,7 +236,7 @@ void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::in
   const __m256i first = _mm256_set1_epi32(firstValue);
   const __m256i second = _mm256_set1_epi32(secondValue);
   // Aligned stores into costTable; the few entries above go one at a time.
-  std::int32_t top = alignedBlockTop(costTable, j);
+  std::int32_t top = alignedBlockTop<Blocks>(costTable, j);
   applyItemPairHead(costTable, bestTable, j, top, firstValue, secondValue);
   // Each block hands the first item's entries below it on to the next; the
   // lowest block must leave entry 0 unread by that hand-over, hence p >= 9.

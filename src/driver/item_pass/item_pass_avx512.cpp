@@ -16,6 +16,7 @@
 #endif
 
 #include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_sweeps.h"
 
 namespace kelb {
 namespace {
@@ -27,14 +28,21 @@ constexpr __mmask16 ALL_WIDE = 0xFFFF;
 inline __m512i loadWide(const std::int32_t* table, std::int32_t p) { return _mm512_loadu_si512(table + p); }
 inline void storeWide(std::int32_t* table, std::int32_t p, __m512i entries) { _mm512_storeu_si512(table + p, entries); }
 
-// Entries [p, p + 16). Vector adds wrap around; the minimums are signed, and
-// taking the minimum is the strict "replace only by a smaller value".
-inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m512i one, __m512i value) {
-  const __m512i cost = _mm512_min_epi32(_mm512_add_epi32(loadWide(costTable, p), one),
-                                        _mm512_add_epi32(loadWide(costTable, p - 1), value));
-  storeWide(costTable, p, cost);
-  storeWide(bestTable, p, _mm512_min_epi32(loadWide(bestTable, p), cost));
-}
+struct Blocks {
+  static constexpr std::int32_t WIDTH = 16;
+  static constexpr std::int32_t ROUND = 2;
+
+  static __m512i splat(std::int32_t value) { return _mm512_set1_epi32(value); }
+
+  // Vector adds wrap around; the minimums are signed, and taking the minimum
+  // is the strict "replace only by a smaller value".
+  static void update(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, __m512i one, __m512i value) {
+    const __m512i cost = _mm512_min_epi32(_mm512_add_epi32(loadWide(costTable, p), one),
+                                          _mm512_add_epi32(loadWide(costTable, p - 1), value));
+    storeWide(costTable, p, cost);
+    storeWide(bestTable, p, _mm512_min_epi32(loadWide(bestTable, p), cost));
+  }
+};
 
 // Entries p - 1 .. p + 14 from here (entries p .. p + 15) and lower (entries
 // p - 16 .. p - 1): one shift across the whole register.
@@ -54,13 +62,6 @@ inline void updatePairBlock(std::int32_t* costTable, std::int32_t* bestTable, st
   storeWide(costTable, p, cost);
   const __m512i best = loadWide(bestTable, p);
   storeWide(bestTable, p, _mm512_mask_min_epi32(best, bestMask, best, _mm512_min_epi32(firstBlock, cost)));
-}
-
-// The highest t <= j for which the block [t - WIDTH + 1, t] starts on a
-// 64-byte boundary of costTable.
-std::int32_t alignedBlockTop(const std::int32_t* costTable, std::int32_t j) {
-  const auto start = reinterpret_cast<std::uintptr_t>(costTable + j - WIDTH + 1);
-  return j - static_cast<std::int32_t>(start % (WIDTH * sizeof(std::int32_t)) / sizeof(std::int32_t));
 }
 
 constexpr std::int32_t NARROW_WIDTH = 32;
@@ -183,15 +184,7 @@ void applyItemPairNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTabl
 }
 
 void applyItemAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  const __m512i one = _mm512_set1_epi32(1);
-  const __m512i value = _mm512_set1_epi32(itemValue);
-  std::int32_t top = j;  // the highest entry not yet updated
-  for (; top >= 2 * WIDTH; top -= 2 * WIDTH) {
-    updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 2 * WIDTH + 1, one, value);
-  }
-  for (; top >= WIDTH; top -= WIDTH) updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-  applyItemReference(costTable, bestTable, top, itemValue);
+  applyItemInBlocks<Blocks>(itemValue, j, costTable, bestTable, applyItemReference);
 }
 
 void applyItemPairAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
@@ -205,7 +198,7 @@ void applyItemPairAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::
   const __m512i first = _mm512_set1_epi32(firstValue);
   const __m512i second = _mm512_set1_epi32(secondValue);
   // Aligned blocks of costTable; the few entries above go one at a time.
-  const std::int32_t top = alignedBlockTop(costTable, j);
+  const std::int32_t top = alignedBlockTop<Blocks>(costTable, j);
   applyItemPairHead(costTable, bestTable, j, top, firstValue, secondValue);
   std::int32_t p = top - WIDTH + 1;  // the block [p, p + 16), p >= 2 * WIDTH
   __m512i costLower = loadWide(costTable, p - WIDTH);

@@ -41,66 +41,34 @@
 //
 // The kernel files include no header with inline functions of their own: an
 // inline function emitted in the AVX2 file could be the copy the linker keeps
-// for every caller.
+// for every caller. The walks they share (item_pass_sweeps.h) are templates
+// over each file's own types instead.
 #pragma once
 
 #include <cstdint>
 
 #include "driver/item_pass/cost_tables.h"
+#include "driver/item_pass/item_pass_targets.h"
 
 namespace kelb {
 
-void applyItemSse2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
-void applyItemAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
-
-void applyItemAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
-
-void applyItemPairSse2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
-                       std::int32_t secondValue);
-void applyItemPairAvx2(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
-                       std::int32_t secondValue);
-
-void applyItemPairAvx512(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
-                         std::int32_t secondValue);
-
-void applyItemNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
-void applyItemNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
-void applyItemPairNarrowSse2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                             std::uint16_t firstValue, std::uint16_t secondValue);
-void applyItemPairNarrowAvx2(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                             std::uint16_t firstValue, std::uint16_t secondValue);
-
-void applyItemNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
-void applyItemPairNarrowAvx512(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                               std::uint16_t firstValue, std::uint16_t secondValue);
-
-void applyItemNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
-void applyItemPairNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
-                       std::int32_t secondValue);
-void applyItemNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
-void applyItemPairNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                             std::uint16_t firstValue, std::uint16_t secondValue);
-
-// The plain kernels, for processors without a vector unit that every one of
-// them has: the pair as two single sweeps, the narrow ones entry by entry.
-void applyItemPairPlain(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
-                        std::int32_t secondValue);
-void applyItemNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
-void applyItemPairNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                              std::uint16_t firstValue, std::uint16_t secondValue);
-
-// The portable vector kernels, on the compiler's generic 16-byte vectors.
-void applyItemVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
-void applyItemPairVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
-                         std::int32_t secondValue);
-void applyItemNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue);
-void applyItemPairNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                               std::uint16_t firstValue, std::uint16_t secondValue);
+// Each instruction set's kernels, of the four kinds item_pass_targets.h
+// describes. The plain ones are for processors without a vector unit that
+// every one of them has: the pair as two single sweeps, the narrow ones entry
+// by entry. The portable vector ones run on the compiler's generic 16-byte
+// vectors.
+ItemPassFunction applyItemSse2, applyItemAvx2, applyItemAvx512, applyItemNeon, applyItemVector;
+ItemPairPassFunction applyItemPairSse2, applyItemPairAvx2, applyItemPairAvx512, applyItemPairNeon, applyItemPairPlain,
+    applyItemPairVector;
+NarrowItemPassFunction applyItemNarrowSse2, applyItemNarrowAvx2, applyItemNarrowAvx512, applyItemNarrowNeon,
+    applyItemNarrowPlain, applyItemNarrowVector;
+NarrowItemPairPassFunction applyItemPairNarrowSse2, applyItemPairNarrowAvx2, applyItemPairNarrowAvx512,
+    applyItemPairNarrowNeon, applyItemPairNarrowPlain, applyItemPairNarrowVector;
 
 // The plain downward pass, one entry at a time, kept scalar: what the kernels
 // are checked and measured against, and what they leave the entries below
 // their last whole block to.
-void applyItemReference(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
+ItemPassFunction applyItemReference;
 
 // Items j and j + 1, entry by entry, for entries j + 1 down to bottom + 1 only;
 // entries bottom - 1 and up are read as they were before item j.

@@ -5,164 +5,111 @@
 #include <arm_neon.h>
 
 #include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_sweeps.h"
 
 namespace kelb {
 namespace {
 
-constexpr std::int32_t WIDTH = 4;
+struct Blocks {
+  static constexpr std::int32_t WIDTH = 4;
+  static constexpr std::int32_t ROUND = 4;
 
-// Entries [p, p + 4). Vector adds wrap around; taking the minimum is the
-// strict "replace only by a smaller value".
-inline void updateBlock(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, int32x4_t one,
-                        int32x4_t value) {
-  const int32x4_t below = vld1q_s32(costTable + p - 1);
-  const int32x4_t here = vld1q_s32(costTable + p);
-  const int32x4_t cost = vminq_s32(vaddq_s32(here, one), vaddq_s32(below, value));
-  vst1q_s32(costTable + p, cost);
-  vst1q_s32(bestTable + p, vminq_s32(vld1q_s32(bestTable + p), cost));
-}
+  static int32x4_t splat(std::int32_t value) { return vdupq_n_s32(value); }
 
-constexpr std::int32_t NARROW_WIDTH = 8;
+  // Vector adds wrap around; taking the minimum is the strict "replace only
+  // by a smaller value".
+  static void update(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, int32x4_t one, int32x4_t value) {
+    const int32x4_t below = vld1q_s32(costTable + p - 1);
+    const int32x4_t here = vld1q_s32(costTable + p);
+    const int32x4_t cost = vminq_s32(vaddq_s32(here, one), vaddq_s32(below, value));
+    vst1q_s32(costTable + p, cost);
+    vst1q_s32(bestTable + p, vminq_s32(vld1q_s32(bestTable + p), cost));
+  }
+};
 
-// Entries p - 1 .. p + 6 of 16-bit entries, from here (entries p .. p + 7)
-// and lower (entries p - 8 .. p - 1).
-inline uint16x8_t narrowShiftedUpByOne(uint16x8_t here, uint16x8_t lower) { return vextq_u16(lower, here, 7); }
+struct NarrowBlocks {
+  using Vector = uint16x8_t;
+  static constexpr std::int32_t WIDTH = 8;
+  static constexpr int16x8_t LANES = {0, 1, 2, 3, 4, 5, 6, 7};
+  static constexpr uint16x8_t LANE_ZERO = {0xFFFF, 0, 0, 0, 0, 0, 0, 0};
 
-// The item's new costTable entries [p, p + 8), saturating.
-inline uint16x8_t narrowCost(uint16x8_t here, uint16x8_t lower, uint16x8_t one, uint16x8_t value) {
-  return vminq_u16(vqaddq_u16(here, one), vqaddq_u16(narrowShiftedUpByOne(here, lower), value));
-}
+  static uint16x8_t splat(std::uint16_t value) { return vdupq_n_u16(value); }
+  static int16x8_t splatIndex(std::int16_t value) { return vdupq_n_s16(value); }
+  static uint16x8_t zero() { return vdupq_n_u16(0); }
+  static uint16x8_t load(const std::uint16_t* table, std::int32_t p, std::int32_t offset) {
+    return vld1q_u16(table + p + offset);
+  }
+  static void store(std::uint16_t* table, std::int32_t p, uint16x8_t entries) { vst1q_u16(table + p, entries); }
+  static uint16x8_t minimum(uint16x8_t a, uint16x8_t b) { return vminq_u16(a, b); }
+  static uint16x8_t either(uint16x8_t a, uint16x8_t b) { return vorrq_u16(a, b); }
+  static uint16x8_t greater(int16x8_t a, int16x8_t b) { return vcgtq_s16(a, b); }
+  static uint16x8_t blend(uint16x8_t otherwise, uint16x8_t kept, uint16x8_t keep) {
+    return vbslq_u16(keep, kept, otherwise);
+  }
+  static uint16x8_t addSaturating(uint16x8_t a, uint16x8_t b) { return vqaddq_u16(a, b); }
+  static uint16x8_t shiftedUpByOne(uint16x8_t here, uint16x8_t lower) { return vextq_u16(lower, here, 7); }
+};
 
-// kept in the lanes set in keep, otherwise elsewhere.
-inline uint16x8_t narrowBlend(uint16x8_t otherwise, uint16x8_t kept, uint16x8_t keep) {
-  return vbslq_u16(keep, kept, otherwise);
-}
-
-inline void updateNarrowBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, uint16x8_t here,
-                              uint16x8_t lower, uint16x8_t one, uint16x8_t value) {
-  const uint16x8_t cost = narrowCost(here, lower, one, value);
-  vst1q_u16(costTable + p, cost);
-  vst1q_u16(bestTable + p, vminq_u16(vld1q_u16(bestTable + p), cost));
-}
-
-// A block with lanes to leave alone: costTable keeps the lanes set in
-// keepCost, bestTable those set in keepBest.
-inline void updateNarrowEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p, uint16x8_t here,
-                             uint16x8_t lower, uint16x8_t keepCost, uint16x8_t keepBest, uint16x8_t one,
-                             uint16x8_t value) {
-  const uint16x8_t cost = narrowCost(here, lower, one, value);
-  vst1q_u16(costTable + p, narrowBlend(cost, here, keepCost));
-  vst1q_u16(bestTable + p, vminq_u16(vld1q_u16(bestTable + p), vorrq_u16(cost, keepBest)));
-}
-
-// Items j and j + 1 on the block at p, from firstHere (item j's entries
-// there) and firstLower (item j's entries of the block below; all set below
-// entry 0).
-inline void updateNarrowPairBlock(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                  uint16x8_t firstHere, uint16x8_t firstLower, uint16x8_t one, uint16x8_t second) {
-  const uint16x8_t cost = narrowCost(firstHere, firstLower, one, second);
-  vst1q_u16(costTable + p, cost);
-  vst1q_u16(bestTable + p, vminq_u16(vminq_u16(vld1q_u16(bestTable + p), firstHere), cost));
-}
-
-// The same with lanes to leave alone: costTable keeps item j's entries in the
-// lanes set in keepCost; bestTable takes nothing from item j in the lanes set
-// in keepFirst, nor from item j + 1 in those set in keepSecond.
-inline void updateNarrowPairEdge(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
-                                 uint16x8_t firstHere, uint16x8_t firstLower, uint16x8_t keepCost, uint16x8_t keepFirst,
-                                 uint16x8_t keepSecond, uint16x8_t one, uint16x8_t second) {
-  const uint16x8_t cost = narrowCost(firstHere, firstLower, one, second);
-  vst1q_u16(costTable + p, narrowBlend(cost, firstHere, keepCost));
-  const uint16x8_t afterFirst = vminq_u16(vld1q_u16(bestTable + p), vorrq_u16(firstHere, keepFirst));
-  vst1q_u16(bestTable + p, vminq_u16(afterFirst, vorrq_u16(cost, keepSecond)));
-}
-
-// The lanes of the block at p that lie above entry `top`.
+// The lanes of the block at p that lie above entry top.
 inline uint16x8_t lanesAbove(std::int32_t top, std::int32_t p) {
-  constexpr std::int16_t LANES[NARROW_WIDTH] = {0, 1, 2, 3, 4, 5, 6, 7};
+  constexpr std::int16_t LANES[NarrowBlocks::WIDTH] = {0, 1, 2, 3, 4, 5, 6, 7};
   return vcgtq_s16(vld1q_s16(LANES), vdupq_n_s16(static_cast<std::int16_t>(top - p)));
 }
 
-inline uint16x8_t laneZero() { return vsetq_lane_u16(0xFFFF, vdupq_n_u16(0), 0); }
-
 }  // namespace
 
+// The pair walk of item_pass_sweeps.h, written out: through the template GCC
+// allocates this kernel's registers otherwise, and its instructions (counted
+// by bench/qemu_instructions.sh) stay as they are.
 void applyItemPairNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                              std::uint16_t firstValue, std::uint16_t secondValue) {
   const uint16x8_t one = vdupq_n_u16(1);
   const uint16x8_t first = vdupq_n_u16(firstValue);
   const uint16x8_t second = vdupq_n_u16(secondValue);
   const uint16x8_t allSet = vdupq_n_u16(0xFFFF);
-  const uint16x8_t zero = laneZero();
-  std::int32_t p = (j + 1) / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j + 1
+  const uint16x8_t laneZero = NarrowBlocks::LANE_ZERO;
+  std::int32_t p = (j + 1) / NarrowBlocks::WIDTH * NarrowBlocks::WIDTH;  // the block holding entry j + 1
   const uint16x8_t aboveFirst = lanesAbove(j, p);
   const uint16x8_t aboveSecond = lanesAbove(j + 1, p);
   const uint16x8_t costHere = vld1q_u16(costTable + p);
-  uint16x8_t costOneDown = p > 0 ? vld1q_u16(costTable + p - NARROW_WIDTH) : allSet;
-  uint16x8_t firstHere = narrowBlend(narrowCost(costHere, costOneDown, one, first), costHere, aboveFirst);
+  uint16x8_t costOneDown = p > 0 ? vld1q_u16(costTable + p - NarrowBlocks::WIDTH) : allSet;
+  uint16x8_t firstHere =
+      NarrowBlocks::blend(narrowCost<NarrowBlocks>(costHere, costOneDown, one, first), costHere, aboveFirst);
   if (p == 0) {
-    updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, aboveSecond, vorrq_u16(aboveFirst, zero),
-                         vorrq_u16(aboveSecond, zero), one, second);
+    updateNarrowPairEdge<NarrowBlocks>(costTable, bestTable, 0, firstHere, allSet, aboveSecond,
+                                       vorrq_u16(aboveFirst, laneZero), vorrq_u16(aboveSecond, laneZero), one, second);
     return;
   }
   // Each block computes item j's entries of the block below before it stores,
   // from costTable entries two blocks down, and hands them on.
-  uint16x8_t costTwoDown = p > NARROW_WIDTH ? vld1q_u16(costTable + p - 2 * NARROW_WIDTH) : allSet;
-  uint16x8_t firstLower = narrowCost(costOneDown, costTwoDown, one, first);
-  updateNarrowPairEdge(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst, aboveSecond, one,
-                       second);
+  uint16x8_t costTwoDown = p > NarrowBlocks::WIDTH ? vld1q_u16(costTable + p - 2 * NarrowBlocks::WIDTH) : allSet;
+  uint16x8_t firstLower = narrowCost<NarrowBlocks>(costOneDown, costTwoDown, one, first);
+  updateNarrowPairEdge<NarrowBlocks>(costTable, bestTable, p, firstHere, firstLower, aboveSecond, aboveFirst,
+                                     aboveSecond, one, second);
   firstHere = firstLower;
   costOneDown = costTwoDown;
-  for (p -= NARROW_WIDTH; p > NARROW_WIDTH; p -= NARROW_WIDTH) {
-    costTwoDown = vld1q_u16(costTable + p - 2 * NARROW_WIDTH);
-    firstLower = narrowCost(costOneDown, costTwoDown, one, first);
-    updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
+  for (p -= NarrowBlocks::WIDTH; p > NarrowBlocks::WIDTH; p -= NarrowBlocks::WIDTH) {
+    costTwoDown = vld1q_u16(costTable + p - 2 * NarrowBlocks::WIDTH);
+    firstLower = narrowCost<NarrowBlocks>(costOneDown, costTwoDown, one, first);
+    updateNarrowPairBlock<NarrowBlocks>(costTable, bestTable, p, firstHere, firstLower, one, second);
     firstHere = firstLower;
     costOneDown = costTwoDown;
   }
-  if (p == NARROW_WIDTH) {
-    firstLower = narrowCost(costOneDown, allSet, one, first);
-    updateNarrowPairBlock(costTable, bestTable, p, firstHere, firstLower, one, second);
+  if (p == NarrowBlocks::WIDTH) {
+    firstLower = narrowCost<NarrowBlocks>(costOneDown, allSet, one, first);
+    updateNarrowPairBlock<NarrowBlocks>(costTable, bestTable, p, firstHere, firstLower, one, second);
     firstHere = firstLower;
   }
-  updateNarrowPairEdge(costTable, bestTable, 0, firstHere, allSet, vdupq_n_u16(0), zero, zero, one, second);
+  updateNarrowPairEdge<NarrowBlocks>(costTable, bestTable, 0, firstHere, allSet, vdupq_n_u16(0), laneZero, laneZero,
+                                     one, second);
 }
 
 void applyItemNarrowNeon(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
-  const uint16x8_t one = vdupq_n_u16(1);
-  const uint16x8_t value = vdupq_n_u16(itemValue);
-  const uint16x8_t allSet = vdupq_n_u16(0xFFFF);
-  std::int32_t p = j / NARROW_WIDTH * NARROW_WIDTH;  // the block holding entry j
-  uint16x8_t above = lanesAbove(j, p);
-  uint16x8_t here = vld1q_u16(costTable + p);
-  if (p > 0) {
-    uint16x8_t lower = vld1q_u16(costTable + p - NARROW_WIDTH);
-    updateNarrowEdge(costTable, bestTable, p, here, lower, above, above, one, value);
-    for (p -= NARROW_WIDTH; p > 0; p -= NARROW_WIDTH) {
-      here = lower;
-      lower = vld1q_u16(costTable + p - NARROW_WIDTH);
-      updateNarrowBlock(costTable, bestTable, p, here, lower, one, value);
-    }
-    here = lower;
-    above = vdupq_n_u16(0);
-  }
-  // Entry 0: nothing lies below it, so its chosen sum is made to saturate and
-  // it takes cost + 1; its best entry stays.
-  updateNarrowEdge(costTable, bestTable, 0, here, allSet, above, vorrq_u16(above, laneZero()), one, value);
+  applyItemNarrowInBlocks<NarrowBlocks>(itemValue, j, costTable, bestTable);
 }
 
 void applyItemNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  const int32x4_t one = vdupq_n_s32(1);
-  const int32x4_t value = vdupq_n_s32(itemValue);
-  std::int32_t top = j;  // the highest entry not yet updated
-  for (; top >= 4 * WIDTH; top -= 4 * WIDTH) {
-    updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 2 * WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 3 * WIDTH + 1, one, value);
-    updateBlock(costTable, bestTable, top - 4 * WIDTH + 1, one, value);
-  }
-  for (; top >= WIDTH; top -= WIDTH) updateBlock(costTable, bestTable, top - WIDTH + 1, one, value);
-  applyItemReference(costTable, bestTable, top, itemValue);
+  applyItemInBlocks<Blocks>(itemValue, j, costTable, bestTable, applyItemReference);
 }
 
 void applyItemPairNeon(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,

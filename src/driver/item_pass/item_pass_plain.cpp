@@ -1,4 +1,5 @@
 #include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_sweeps.h"
 
 namespace kelb {
 namespace {
@@ -9,6 +10,10 @@ std::uint16_t saturatingAdd(std::uint16_t a, std::uint16_t b) {
   return static_cast<std::uint16_t>(sum < NARROW_CEILING ? sum : NARROW_CEILING);
 }
 
+struct Saturating {
+  static std::uint16_t add(std::uint16_t a, std::uint16_t b) { return saturatingAdd(a, b); }
+};
+
 }  // namespace
 
 void applyItemPairPlain(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
@@ -18,14 +23,7 @@ void applyItemPairPlain(std::int32_t* costTable, std::int32_t* bestTable, std::i
 }
 
 void applyItemNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j, std::uint16_t itemValue) {
-  // Downwards, so that entry i - 1 still holds its value from before this item.
-  for (std::int32_t i = j; i >= 1; --i) {
-    const std::uint16_t skipped = saturatingAdd(costTable[i], 1);
-    const std::uint16_t chosen = saturatingAdd(costTable[i - 1], itemValue);
-    costTable[i] = skipped < chosen ? skipped : chosen;
-    if (bestTable[i] > costTable[i]) bestTable[i] = costTable[i];
-  }
-  costTable[0] = saturatingAdd(costTable[0], 1);
+  applyItemEntryByEntry<Saturating>(j, costTable, itemValue, bestTable);
 }
 
 void applyItemPairNarrowPlain(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,

@@ -17,14 +17,13 @@ namespace kelb {
 // takes it when it is strictly smaller; then costTable[0] counts the item.
 // Sums wrap around as signed 32-bit values. Entries above j are not touched.
 // Every kernel gives exactly the results of applyItemReference.
-using ItemPassFunction = void (*)(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j,
-                                  std::int32_t itemValue);
+using ItemPassFunction = void(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue);
 
 // Applies item j of value firstValue, then item j + 1 of value secondValue:
 // exactly what the two single calls give, in one sweep over the tables,
 // which is why the driver applies its items in pairs.
-using ItemPairPassFunction = void (*)(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j,
-                                      std::int32_t firstValue, std::int32_t secondValue);
+using ItemPairPassFunction = void(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j,
+                                  std::int32_t firstValue, std::int32_t secondValue);
 
 // Applies item j to the narrow tables, with a value already clamped to
 // NARROW_CEILING: for i from j down to 1, cost[i] becomes the smaller of
@@ -34,20 +33,20 @@ using ItemPairPassFunction = void (*)(std::int32_t* costTable, std::int32_t* bes
 // block holding entry j whole. Both tables start on a TABLE_ALIGNMENT
 // boundary and have room up to the end of that block (NARROW_TABLE_SLOTS
 // entries always do).
-using NarrowItemPassFunction = void (*)(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                                        std::uint16_t itemValue);
+using NarrowItemPassFunction = void(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                                    std::uint16_t itemValue);
 
 // Items j and j + 1 to the narrow tables: exactly what the two single narrow
 // calls give, in one sweep, with the same room needed above entry j + 1.
-using NarrowItemPairPassFunction = void (*)(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
-                                            std::uint16_t firstValue, std::uint16_t secondValue);
+using NarrowItemPairPassFunction = void(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
+                                        std::uint16_t firstValue, std::uint16_t secondValue);
 
 struct ItemPassTarget {
   std::string_view name;  // "avx512", "avx2", "sse2"
-  ItemPassFunction apply;
-  ItemPairPassFunction applyPair;
-  NarrowItemPassFunction applyNarrow;
-  NarrowItemPairPassFunction applyNarrowPair;
+  ItemPassFunction* apply;
+  ItemPairPassFunction* applyPair;
+  NarrowItemPassFunction* applyNarrow;
+  NarrowItemPairPassFunction* applyNarrowPair;
 };
 
 // The targets this processor supports, best first.

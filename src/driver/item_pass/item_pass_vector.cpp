@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "driver/item_pass/item_pass_kernels.h"
+#include "driver/item_pass/item_pass_sweeps.h"
 
 namespace kelb {
 namespace {
@@ -42,19 +43,42 @@ Narrow minimum(Narrow a, Narrow b) { return a < b ? a : b; }
 // Signed minimum of values summed with wrap-around, as unsigned lanes.
 Wide signedMinimum(Wide a, Wide b) { return reinterpret_cast<SignedWide>(a) < reinterpret_cast<SignedWide>(b) ? a : b; }
 
-}  // namespace
+// The blocks of the two sweeps. Their updates are inlined ahead of the
+// operations they call: so each sweep gets the instructions of its loop with
+// the update written in it.
+struct Blocks {
+  static constexpr std::int32_t WIDTH = WIDE_WIDTH;
+  static constexpr std::int32_t ROUND = 1;
 
-void applyItemVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
-  const Wide one = Wide{} + 1u;
-  const Wide value = Wide{} + static_cast<std::uint32_t>(itemValue);
-  std::int32_t top = j;
-  for (; top - WIDE_WIDTH >= 0; top -= WIDE_WIDTH) {
-    const std::int32_t p = top - WIDE_WIDTH + 1;
+  static Wide splat(std::int32_t value) { return Wide{} + static_cast<std::uint32_t>(value); }
+
+  [[gnu::always_inline]] static void update(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t p, Wide one,
+                                            Wide value) {
     const Wide cost = signedMinimum(load<Wide>(costTable + p) + one, load<Wide>(costTable + p - 1) + value);
     store(costTable + p, cost);
     store(bestTable + p, signedMinimum(load<Wide>(bestTable + p), cost));
   }
-  applyItemReference(costTable, bestTable, top, itemValue);
+};
+
+struct NarrowBlocks {
+  static constexpr std::int32_t WIDTH = NARROW_WIDTH;
+  static constexpr std::int32_t ROUND = 1;
+
+  static Narrow splat(std::uint16_t value) { return Narrow{} + value; }
+
+  [[gnu::always_inline]] static void update(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t p,
+                                            Narrow one, Narrow value) {
+    const Narrow cost =
+        minimum(saturatingAdd(load<Narrow>(costTable + p), one), saturatingAdd(load<Narrow>(costTable + p - 1), value));
+    store(costTable + p, cost);
+    store(bestTable + p, minimum(load<Narrow>(bestTable + p), cost));
+  }
+};
+
+}  // namespace
+
+void applyItemVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t itemValue) {
+  applyItemInBlocks<Blocks>(itemValue, j, costTable, bestTable, applyItemReference);
 }
 
 void applyItemPairVector(std::int32_t* costTable, std::int32_t* bestTable, std::int32_t j, std::int32_t firstValue,
@@ -65,17 +89,7 @@ void applyItemPairVector(std::int32_t* costTable, std::int32_t* bestTable, std::
 
 void applyItemNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
                            std::uint16_t itemValue) {
-  const Narrow one = Narrow{} + 1;
-  const Narrow value = Narrow{} + itemValue;
-  std::int32_t top = j;
-  for (; top - NARROW_WIDTH >= 0; top -= NARROW_WIDTH) {
-    const std::int32_t p = top - NARROW_WIDTH + 1;
-    const Narrow cost =
-        minimum(saturatingAdd(load<Narrow>(costTable + p), one), saturatingAdd(load<Narrow>(costTable + p - 1), value));
-    store(costTable + p, cost);
-    store(bestTable + p, minimum(load<Narrow>(bestTable + p), cost));
-  }
-  applyItemNarrowPlain(costTable, bestTable, top, itemValue);
+  applyItemInBlocks<NarrowBlocks>(itemValue, j, costTable, bestTable, applyItemNarrowPlain);
 }
 
 void applyItemPairNarrowVector(std::uint16_t* costTable, std::uint16_t* bestTable, std::int32_t j,
