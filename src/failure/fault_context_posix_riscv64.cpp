@@ -7,9 +7,7 @@ namespace kelb {
 // below the stack pointer; a function is entered with it on a 16-byte
 // boundary.
 void resumeInRoutine(platform::Context& context, void (*routine)(), std::uintptr_t stackTop) {
-  const std::uintptr_t top = stackTop != 0 ? stackTop : context.stackPointer;
-  context.stackPointer = top & ~std::uintptr_t{15};
-  context.instructionPointer = reinterpret_cast<std::uintptr_t>(routine);
+  resumeInRoutineWith({.leftAlone = 0, .size = 0, .firstWord = CallFrame::FirstWord::NONE}, context, routine, stackTop);
 }
 
 }  // namespace kelb

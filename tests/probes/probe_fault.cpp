@@ -31,16 +31,19 @@ namespace {
 int argumentCount = 0;
 char** arguments = nullptr;
 
+// In the page that no process maps.
+constexpr std::uintptr_t BAD_ADDRESS = 16;
+
 volatile int sink = 0;
-kelb::CostTables* volatile probeBadTables = reinterpret_cast<kelb::CostTables*>(16);
+kelb::CostTables* volatile probeBadTables = reinterpret_cast<kelb::CostTables*>(BAD_ADDRESS);
 
 std::uint32_t entryControlWord = 0;
 kelb::RunErrorHook convertRunError = nullptr;
 
 void recordFpuThenConvert(std::uint16_t code, kelb::CodeAddress address, const kelb::Frame* frame) {
+  const probe::FloatingPointWords atError = probe::floatingPointWords();
   char text[64];
-  std::snprintf(text, sizeof text, "entry %04X\nerror %04X %04X\n", entryControlWord, probe::floatingPointControl(),
-                probe::floatingPointStatus());
+  std::snprintf(text, sizeof text, "entry %04X\nerror %04X %04X\n", entryControlWord, atError.control, atError.status);
   probe::writeWholeFile("fpu.txt", text);
   convertRunError(code, address, frame);
 }
@@ -53,6 +56,8 @@ bool argumentIs(int index, const char* text) {
 
 // Named in C, so that the tests find them in the symbol table.
 extern "C" {
+
+int* volatile probeBadPointer = reinterpret_cast<int*>(BAD_ADDRESS);
 
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
 // The addition after the call keeps it from becoming a jump, and the
@@ -85,7 +90,7 @@ constexpr probe::FaultMode sharedFaults[] = {
 }  // namespace
 
 extern "C" [[gnu::noinline]] void probeRoutine() {
-  entryControlWord = probe::floatingPointControl();
+  entryControlWord = probe::floatingPointWords().control;
   kelb::runStartup();
   if (argumentIs(2, "record-fpu")) {
     convertRunError = kelb::runErrorHook();

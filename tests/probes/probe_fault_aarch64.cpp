@@ -1,28 +1,19 @@
-// The fault probe's faulting routines for arm64 (ELF). arm64 has no x87
-// unit, and its integer division by zero gives 0 without a fault: neither
-// division mode exists here. A program cannot step itself either (only a
-// debugger sets the single-step bit), so its trap is a breakpoint (BRK),
-// which the filter declines.
+// The fault probe's faulting routines for arm64. arm64 has no x87 unit, and
+// its integer division by zero gives 0 without a fault: neither division
+// mode exists here. A program cannot step itself either (only a debugger
+// sets the single-step bit), so its trap is a breakpoint (BRK), which the
+// filter declines.
 #include "probes/probe_fault.h"
-
-extern "C" {
-int* volatile probeBadPointer = reinterpret_cast<int*>(16);
-void executeBreakpoint();
-}
+#include "probes/probe_fault_elf.h"
 
 __asm__(R"(
-        .pushsection .text
-        .macro  faulting name
-        .globl  \name
-        .type   \name, %function
-\name:
+        .macro  enterFrame
         stp     x29, x30, [sp, #-16]!
         mov     x29, sp
         .endm
-        .macro  endFaulting name
+        .macro  leaveFrame
         ldp     x29, x30, [sp], #16
         ret
-        .size   \name, .-\name
         .endm
 
         faulting readThroughBadPointer
@@ -55,35 +46,22 @@ executePrivilegedInstruction_fault:
 executeBreakpoint_fault:
         brk     #0
         endFaulting executeBreakpoint
-        .popsection
 )");
 
 namespace probe {
+namespace {
+
+// FPCR's rounding mode, bits 22 and 23: 3 rounds toward zero.
+constexpr std::uint32_t FPCR_ROUND_TOWARD_ZERO = 3u << 22;
+
+}  // namespace
 
 std::span<const FaultMode> cpuFaults() {
   static constexpr FaultMode faults[] = {{"breakpoint", executeBreakpoint}};
   return faults;
 }
 
-namespace {
-
-// FPCR's rounding mode, bits 22 and 23: 3 rounds toward zero.
-constexpr std::uint64_t FPCR_ROUND_TOWARD_ZERO = 3u << 22;
-
-}  // namespace
-
-std::uint32_t floatingPointControl() {
-  std::uint64_t fpcr;
-  __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
-  return static_cast<std::uint32_t>(fpcr);
-}
-
-std::uint32_t floatingPointStatus() {
-  std::uint64_t fpsr;
-  __asm__ volatile("mrs %0, fpsr" : "=r"(fpsr));
-  return static_cast<std::uint32_t>(fpsr);
-}
-
-void loadProbeFloatingPointControl() { __asm__ volatile("msr fpcr, %0" : : "r"(FPCR_ROUND_TOWARD_ZERO)); }
+FloatingPointWords floatingPointWords() { return {__builtin_aarch64_get_fpcr(), __builtin_aarch64_get_fpsr()}; }
+void loadProbeFloatingPointControl() { __builtin_aarch64_set_fpcr(FPCR_ROUND_TOWARD_ZERO); }
 
 }  // namespace probe

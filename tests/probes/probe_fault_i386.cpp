@@ -1,13 +1,6 @@
 // The fault probe's faulting routines for i386 (PE): global labels, with the
 // leading underscore of C names there.
 #include "probes/probe_fault.h"
-#include "probes/probe_x87_words.h"
-
-extern "C" {
-int* volatile probeBadPointer = reinterpret_cast<int*>(16);
-volatile int probeZero = 0;
-void executeBreakpoint();
-}
 
 __asm__(R"(
         .text
@@ -78,15 +71,4 @@ _\name\()_fault:
         endFaulting
 )");
 
-namespace probe {
-
-std::span<const FaultMode> cpuFaults() {
-  static constexpr FaultMode faults[] = {
-      {"integer-divide", divideIntegerByZero},
-      {"x87-divide", divideX87ByZero},
-      {"breakpoint", executeBreakpoint},
-  };
-  return faults;
-}
-
-}  // namespace probe
+const probe::FaultMode probe::x86Trap = {"breakpoint", executeBreakpoint};

@@ -4,29 +4,24 @@
 // non-IEEE mode and its exception enable bits (the low byte), and its
 // exception bits (the top 13 of the low word). Integer division by zero gives
 // a result here, and the floating-point exceptions stay disabled.
-#include "probes/probe_fault.h"
+#include <bit>
 
-#include <cstring>
+#include "probes/probe_fault.h"
+#include "probes/probe_fault_elf.h"
 
 __asm__(R"(
-        .pushsection .text
-        .macro  faulting name
-        .globl  \name
-        .type   \name, @function
-\name:
+        .macro  enterFrame
         mflr    0
         std     0, 16(1)
         stdu    1, -32(1)
         .endm
-        .macro  endFaulting name
+        .macro  leaveFrame
         addi    1, 1, 32
         ld      0, 16(1)
         mtlr    0
         blr
-        .size   \name, .-\name
         .endm
 
-        # 16: an address in the page that no process maps.
         faulting readThroughBadPointer
         li      9, 16
 readThroughBadPointer_fault:
@@ -50,35 +45,22 @@ executeIllegalInstruction_fault:
 executePrivilegedInstruction_fault:
         mfmsr   3
         endFaulting executePrivilegedInstruction
-        .popsection
 )");
 
 namespace probe {
-namespace {
 
-constexpr std::uint32_t CONTROL_BITS = 0xFF;
-constexpr std::uint32_t EXCEPTION_BITS = 0xFFF80000;
-constexpr std::uint64_t ROUND_TOWARD_ZERO = 1;
-
-std::uint32_t readFpscr() {
-  double raw;
-  __asm__ volatile("mffs %0" : "=d"(raw));
-  std::uint64_t bits;
-  std::memcpy(&bits, &raw, sizeof bits);
-  return static_cast<std::uint32_t>(bits);
-}
-
-}  // namespace
-
-std::uint32_t floatingPointControl() { return readFpscr() & CONTROL_BITS; }
-std::uint32_t floatingPointStatus() { return readFpscr() & EXCEPTION_BITS; }
-
-void loadProbeFloatingPointControl() {
-  double raw;
-  std::memcpy(&raw, &ROUND_TOWARD_ZERO, sizeof raw);
-  __asm__ volatile("mtfsf 0xff, %0" : : "d"(raw));
-}
+constexpr FloatingPointRegister FPSCR = {.controlBits = 0xFF, .statusBits = 0xFFF80000, .probeControl = 1};
 
 std::span<const FaultMode> cpuFaults() { return {}; }
+
+// The FPSCR is the low word of the bits of the double that mffs gives, and
+// that mtfsf takes.
+FloatingPointWords floatingPointWords() {
+  return FPSCR.words(static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(__builtin_mffs())));
+}
+
+void loadProbeFloatingPointControl() {
+  __builtin_mtfsf(0xFF, std::bit_cast<double>(std::uint64_t{FPSCR.probeControl}));
+}
 
 }  // namespace probe

@@ -1,29 +1,24 @@
-// The fault probe's faulting routines for riscv64 (ELF), each with a frame
-// of its own, and its floating-point words: fcsr's rounding mode (bits 5 to
-// 7) and its exception flags (bits 0 to 4). Integer division by zero gives
-// a result here, and the processor has no floating-point traps.
+// The fault probe's faulting routines for riscv64, each with a frame of its
+// own, and its floating-point words: fcsr's rounding mode (bits 5 to 7) and
+// its exception flags (bits 0 to 4). Integer division by zero gives a result
+// here, and the processor has no floating-point traps.
 #include "probes/probe_fault.h"
+#include "probes/probe_fault_elf.h"
 
 __asm__(R"(
-        .pushsection .text
-        .macro  faulting name
-        .globl  \name
-        .type   \name, @function
-\name:
+        .macro  enterFrame
         addi    sp, sp, -16
         sd      ra, 8(sp)
         sd      s0, 0(sp)
         addi    s0, sp, 16
         .endm
-        .macro  endFaulting name
+        .macro  leaveFrame
         ld      ra, 8(sp)
         ld      s0, 0(sp)
         addi    sp, sp, 16
         ret
-        .size   \name, .-\name
         .endm
 
-        # 16: an address in the page that no process maps.
         faulting readThroughBadPointer
         li      a5, 16
 readThroughBadPointer_fault:
@@ -48,28 +43,20 @@ executeIllegalInstruction_fault:
 executePrivilegedInstruction_fault:
         csrr    a0, mstatus
         endFaulting executePrivilegedInstruction
-        .popsection
 )");
 
 namespace probe {
-namespace {
 
-constexpr std::uint32_t ROUNDING_MODE = 0xE0;
-constexpr std::uint32_t EXCEPTION_FLAGS = 0x1F;
-constexpr std::uint32_t ROUND_TOWARD_ZERO = 1u << 5;
-
-std::uint32_t readFcsr() {
-  std::uint32_t fcsr;
-  __asm__ volatile("frcsr %0" : "=r"(fcsr));
-  return fcsr;
-}
-
-}  // namespace
-
-std::uint32_t floatingPointControl() { return readFcsr() & ROUNDING_MODE; }
-std::uint32_t floatingPointStatus() { return readFcsr() & EXCEPTION_FLAGS; }
-void loadProbeFloatingPointControl() { __asm__ volatile("fscsr %0" : : "r"(ROUND_TOWARD_ZERO)); }
+constexpr FloatingPointRegister FCSR = {.controlBits = 0xE0, .statusBits = 0x1F, .probeControl = 1u << 5};
 
 std::span<const FaultMode> cpuFaults() { return {}; }
+
+FloatingPointWords floatingPointWords() {
+  std::uint32_t fcsr;
+  __asm__ volatile("frcsr %0" : "=r"(fcsr));
+  return FCSR.words(fcsr);
+}
+
+void loadProbeFloatingPointControl() { __asm__ volatile("fscsr %0" : : "r"(FCSR.probeControl)); }
 
 }  // namespace probe
