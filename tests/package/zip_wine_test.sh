@@ -73,8 +73,9 @@ title=$(sed -n 1p "$unpacked/kelb.txt")
 for furniture in 'KELB(1)' 'User Commands' SYNOPSIS 'EXIT STATUS'; do
   ! grep -qF -e "$furniture" "$unpacked/kelb.txt" || fail "kelb.txt carries the manual page's $furniture"
 done
+# PowerShell's own -Directory is Windows' word, where the text says folder.
 for linuxOnly in flock ulimit 'permission bits' awk sed root 'od -c' printf Linux POSIX directory 'exit status'; do
-  ! grep -qiw -e "$linuxOnly" <<<"${flatText[kelb.txt]}" || fail "kelb.txt names $linuxOnly"
+  ! grep -qiw -e "$linuxOnly" <<<"${flatText[kelb.txt]//-Directory/}" || fail "kelb.txt names $linuxOnly"
   ! grep -qiw -e "$linuxOnly" <<<"${flatText[README.txt]}" || fail "README.txt names $linuxOnly"
 done
 # Where a defect goes: the build's contact, or, where it names none,
