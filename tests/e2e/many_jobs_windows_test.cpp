@@ -153,7 +153,8 @@ TEST(ManyJobs, TheManualsPowerShellLinesRunEveryFolderAsAJob) {
   if (!pwsh) GTEST_SKIP() << "no PowerShell 7 (pwsh.exe) on this system";
   Jobs jobs;
   std::string here = script;
-  here.replace(here.find("C:\\jobs"), 7, fs::path(jobs.dir.path()).make_preferred().string());
+  // Quoted: the test's folder may have a space in its path, where C:\jobs has none.
+  here.replace(here.find("C:\\jobs"), 7, "'" + fs::path(jobs.dir.path()).make_preferred().string() + "'");
   writeFile(jobs.dir / "jobs.ps1", here);
   RunOptions options = recipeRun(jobs.dir, *pwsh);
   options.args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", "jobs.ps1"};
