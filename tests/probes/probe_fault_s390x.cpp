@@ -55,14 +55,14 @@ executePrivilegedInstruction_fault:
 
 namespace probe {
 
-constexpr FloatingPointRegister FPC = {.controlBits = 0xFF000007, .statusBits = 0x00FFFF00, .probeControl = 1};
+constexpr FloatingPointRegister CONTROL_REGISTER = {.controlBits = 0xFF000007, .statusBits = 0x00FFFF00, .probeControl = 1};
 
 std::span<const FaultMode> cpuFaults() {
   static constexpr FaultMode faults[] = {{"integer-divide", divideIntegerByZero}};
   return faults;
 }
 
-FloatingPointWords floatingPointWords() { return FPC.words(__builtin_s390_efpc()); }
-void loadProbeFloatingPointControl() { __builtin_s390_sfpc(FPC.probeControl); }
+FloatingPointWords floatingPointWords() { return CONTROL_REGISTER.words(__builtin_s390_efpc()); }
+void loadProbeFloatingPointControl() { __builtin_s390_sfpc(CONTROL_REGISTER.probeControl); }
 
 }  // namespace probe
