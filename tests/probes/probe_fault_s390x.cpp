@@ -55,7 +55,9 @@ executePrivilegedInstruction_fault:
 
 namespace probe {
 
-constexpr FloatingPointRegister CONTROL_REGISTER = {.controlBits = 0xFF000007, .statusBits = 0x00FFFF00, .probeControl = 1};
+constexpr FloatingPointRegister CONTROL_REGISTER = {.controlBits = 0xFF000007,
+                                                    .statusBits = 0x00FFFF00,
+                                                    .probeControl = 1};
 
 std::span<const FaultMode> cpuFaults() {
   static constexpr FaultMode faults[] = {{"integer-divide", divideIntegerByZero}};
