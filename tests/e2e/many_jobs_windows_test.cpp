@@ -103,11 +103,11 @@ RunResult runBatchFile(const TempDir& dir, bool kelbOnPath) {
   const std::string batch = manualDisplay("C:\\jobs>type runjobs.cmd");
   EXPECT_NE(batch.find("for /d"), NOT_FOUND) << "kelb.txt shows no runjobs.cmd";
   writeFile(dir / "runjobs.cmd", batch.substr(batch.find("\r\n") + 2));
-  const std::optional<std::string> cmd = programOnPath(L"cmd.exe");
-  EXPECT_TRUE(cmd) << "no cmd.exe on the search path";
-  RunOptions options = recipeRun(dir, cmd.value_or("cmd.exe"));
+  const std::string cmd = programOnPath(L"cmd.exe").value_or("");
+  EXPECT_NE(cmd, "") << "no cmd.exe on the search path";
+  RunOptions options = recipeRun(dir, cmd);
   options.args = {"/c", "runjobs.cmd"};
-  if (!kelbOnPath) options.environment = {"PATH=" + fs::path(*cmd).parent_path().string()};
+  if (!kelbOnPath) options.environment = {"PATH=" + fs::path(cmd).parent_path().string()};
   const RunResult run = runProgram(options);
   EXPECT_TRUE(run.exited) << batch;
   return run;

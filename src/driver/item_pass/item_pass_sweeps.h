@@ -89,7 +89,7 @@ template <typename Blocks>
 // A Narrow struct gives:
 // - Vector, WIDTH, and the constants LANES (lane i holds i, as signed 16-bit
 //   lanes) and LANE_ZERO (lane 0 set);
-// - splat(value), and splatIndex(index) in LANES' type;
+// - splat(value), splatIndex(index) in LANES' type, and zero();
 // - load(table, p, offset), the block at p + offset, and store(table, p,
 //   entries), the block at p;
 // - minimum and addSaturating (unsigned 16-bit), either (bitwise or),
